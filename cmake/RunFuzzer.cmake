@@ -1,0 +1,21 @@
+# Runs one fuzzer for SECONDS on a fresh copy of its seed folders.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+foreach(seed IN LISTS SEEDS)
+  if(IS_DIRECTORY ${seed})
+    file(GLOB files ${seed}/*)
+    foreach(f IN LISTS files)
+      if(NOT IS_DIRECTORY ${f})
+        file(COPY ${f} DESTINATION ${WORK})
+      endif()
+    endforeach()
+  elseif(EXISTS ${seed})
+    file(COPY ${seed} DESTINATION ${WORK})
+  endif()
+endforeach()
+execute_process(
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 ${WORK}
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "fuzzer ${FUZZER} failed with ${rc}")
+endif()

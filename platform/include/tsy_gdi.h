@@ -1,0 +1,4 @@
+// The layer's gdi declarations, as the system names them.
+#pragma once
+
+#include "tsy_base.h"

@@ -1,0 +1,4 @@
+// The layer's winmm declarations, as the system names them.
+#pragma once
+
+#include "tsy_base.h"
