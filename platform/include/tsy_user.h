@@ -31,3 +31,4 @@
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL WINAPI MessageBeep(UINT uType);
+BOOL WINAPI DestroyWindow(HWND hWnd);
