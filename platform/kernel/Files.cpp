@@ -1,0 +1,362 @@
+// Files, directories and the current directory.
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileObject.h"
+#include "KernelInternal.h"
+
+using namespace tsy::kernel;
+
+namespace {
+
+bool Conflicts(const FileObject& existing, DWORD access, DWORD share) {
+  const bool wantRead = access & (GENERIC_READ | GENERIC_ALL);
+  const bool wantWrite = access & (GENERIC_WRITE | GENERIC_ALL);
+  const bool hasRead = existing.CanRead();
+  const bool hasWrite = existing.CanWrite();
+  if (wantRead && !(existing.share & FILE_SHARE_READ)) return true;
+  if (wantWrite && !(existing.share & FILE_SHARE_WRITE)) return true;
+  if (hasRead && !(share & FILE_SHARE_READ)) return true;
+  if (hasWrite && !(share & FILE_SHARE_WRITE)) return true;
+  return false;
+}
+
+bool SharingViolation(dev_t dev, ino_t ino, DWORD access, DWORD share) {
+  for (auto& object : AllObjects()) {
+    auto file = std::dynamic_pointer_cast<FileObject>(object);
+    if (file && file->dev == dev && file->ino == ino && Conflicts(*file, access, share)) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<FileObject> FileOf(HANDLE h) {
+  auto file = FindAs<FileObject>(h);
+  if (!file) SetLastError(ERROR_INVALID_HANDLE);
+  return file;
+}
+
+}  // namespace
+
+FileObject::~FileObject() {
+  if (fd >= 0) close(fd);
+}
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
+                          DWORD dwCreationDisposition, DWORD, HANDLE) {
+  if (lpFileName == nullptr || *lpFileName == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string path = PosixPath(lpFileName);
+  const bool read = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL);
+  const bool write = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
+  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  bool truncate = false;
+  switch (dwCreationDisposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT; truncate = true; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING:
+      if (!write) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+      }
+      truncate = true;
+      break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+  }
+
+  struct stat before;
+  const bool existed = stat(path.c_str(), &before) == 0;
+  if (existed && S_ISDIR(before.st_mode)) {
+    SetLastError(dwCreationDisposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    FailErrno(path);
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (SharingViolation(st.st_dev, st.st_ino, dwDesiredAccess, dwShareMode)) {
+    close(fd);
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncate && st.st_size > 0) {
+    int rc = write ? ftruncate(fd, 0) : ::truncate(path.c_str(), 0);
+    if (rc != 0) {
+      FailErrno(path);
+      close(fd);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+
+  auto file = std::make_shared<FileObject>();
+  file->fd = fd;
+  file->access = dwDesiredAccess;
+  file->share = dwShareMode;
+  file->dev = st.st_dev;
+  file->ino = st.st_ino;
+  file->path = path;
+  HANDLE h = Register(file);
+  const bool reportsExisting = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
+  SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPOVERLAPPED lpOverlapped) {
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+  auto file = FileOf(hFile);
+  if (!file) return FALSE;
+  if (!file->CanRead()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (nNumberOfBytesToRead > 0 && lpBuffer == nullptr) {
+    SetLastError(ERROR_NOACCESS);
+    return FALSE;
+  }
+  if (lpOverlapped) {
+    off_t at = (static_cast<off_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset;
+    if (lseek(file->fd, at, SEEK_SET) < 0) return FailErrno(file->path);
+  }
+  char* out = static_cast<char*>(lpBuffer);
+  DWORD total = 0;
+  while (total < nNumberOfBytesToRead) {
+    ssize_t n = read(file->fd, out + total, nNumberOfBytesToRead - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
+      SetLastError(errno == EIO ? ERROR_READ_FAULT : ErrorFromErrno(errno, file->path));
+      return FALSE;
+    }
+    if (n == 0) break;
+    total += static_cast<DWORD>(n);
+  }
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
+  if (lpOverlapped) lpOverlapped->InternalHigh = total;
+  return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
+                      LPOVERLAPPED lpOverlapped) {
+  if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+  auto file = FileOf(hFile);
+  if (!file) return FALSE;
+  if (!file->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (nNumberOfBytesToWrite > 0 && lpBuffer == nullptr) {
+    SetLastError(ERROR_NOACCESS);
+    return FALSE;
+  }
+  if (lpOverlapped) {
+    off_t at = (static_cast<off_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset;
+    if (lseek(file->fd, at, SEEK_SET) < 0) return FailErrno(file->path);
+  }
+  const char* in = static_cast<const char*>(lpBuffer);
+  DWORD total = 0;
+  while (total < nNumberOfBytesToWrite) {
+    ssize_t n = write(file->fd, in + total, nNumberOfBytesToWrite - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = total;
+      SetLastError(errno == EIO ? ERROR_WRITE_FAULT : ErrorFromErrno(errno, file->path));
+      return FALSE;
+    }
+    total += static_cast<DWORD>(n);
+  }
+  if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = total;
+  if (lpOverlapped) lpOverlapped->InternalHigh = total;
+  return TRUE;
+}
+
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+  auto file = FileOf(hFile);
+  if (!file) return INVALID_SET_FILE_POINTER;
+  int64_t distance = lpDistanceToMoveHigh
+                         ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh))
+                                                 << 32) |
+                                                static_cast<uint32_t>(lDistanceToMove))
+                         : static_cast<int64_t>(lDistanceToMove);
+  int64_t base;
+  switch (dwMoveMethod) {
+    case FILE_BEGIN: base = 0; break;
+    case FILE_CURRENT: base = lseek(file->fd, 0, SEEK_CUR); break;
+    case FILE_END: {
+      struct stat st;
+      base = fstat(file->fd, &st) == 0 ? st.st_size : -1;
+      break;
+    }
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_SET_FILE_POINTER;
+  }
+  if (base < 0) {
+    FailErrno(file->path);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t target = base + distance;
+  if (target < 0) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (!lpDistanceToMoveHigh && target > 0xFFFFFFFELL) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (lseek(file->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+    FailErrno(file->path);
+    return INVALID_SET_FILE_POINTER;
+  }
+  const DWORD low = static_cast<DWORD>(target & 0xFFFFFFFF);
+  if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(target >> 32);
+  if (low == INVALID_SET_FILE_POINTER) SetLastError(NO_ERROR);
+  return low;
+}
+
+DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+  auto file = FileOf(hFile);
+  if (!file) return INVALID_FILE_SIZE;
+  struct stat st;
+  if (fstat(file->fd, &st) != 0) {
+    FailErrno(file->path);
+    return INVALID_FILE_SIZE;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+  const DWORD low = static_cast<DWORD>(size & 0xFFFFFFFF);
+  if (low == INVALID_FILE_SIZE) SetLastError(NO_ERROR);
+  return low;
+}
+
+BOOL WINAPI SetEndOfFile(HANDLE hFile) {
+  auto file = FileOf(hFile);
+  if (!file) return FALSE;
+  if (!file->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  off_t at = lseek(file->fd, 0, SEEK_CUR);
+  if (at < 0 || ftruncate(file->fd, at) != 0) return FailErrno(file->path);
+  return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+  auto file = FileOf(hFile);
+  if (!file) return FALSE;
+  if (!file->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (fsync(file->fd) != 0) return FailErrno(file->path);
+  return TRUE;
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+  if (!Unregister(hObject)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+  const std::string path = PosixPath(lpFileName);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) return FailErrno(path);
+  return TRUE;
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+  if (lpFileName == nullptr || *lpFileName == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  const std::string path = PosixPath(lpFileName);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    FailErrno(path);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return access(path.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+}
+
+BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
+  if (lpPathName == nullptr || *lpPathName == '\0') {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  const std::string path = PosixPath(lpPathName);
+  if (mkdir(path.c_str(), 0777) != 0) {
+    if (errno == EEXIST) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    return FailErrno(path);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+  const std::string path = PosixPath(lpPathName);
+  if (rmdir(path.c_str()) != 0) {
+    if (errno == ENOTDIR) {
+      SetLastError(ERROR_DIRECTORY);
+      return FALSE;
+    }
+    return FailErrno(path);
+  }
+  return TRUE;
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
+  std::string cwd(PATH_MAX, '\0');
+  while (getcwd(&cwd[0], cwd.size()) == nullptr) {
+    if (errno != ERANGE) {
+      FailErrno(".");
+      return 0;
+    }
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(strlen(cwd.c_str()));
+  const DWORD needed = static_cast<DWORD>(cwd.size() + 1);
+  if (lpBuffer == nullptr || nBufferLength < needed) return needed;
+  memcpy(lpBuffer, cwd.c_str(), needed);
+  return needed - 1;
+}
+
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
+  const std::string path = PosixPath(lpPathName);
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (chdir(path.c_str()) != 0) {
+    if (errno == ENOTDIR) {
+      SetLastError(ERROR_DIRECTORY);
+      return FALSE;
+    }
+    return FailErrno(path);
+  }
+  return TRUE;
+}

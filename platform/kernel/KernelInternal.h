@@ -1,0 +1,42 @@
+// Kernel objects behind handles, shared by the kernel part's files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tsy_kernel.h"
+
+namespace tsy::kernel {
+
+// Every handle the kernel part gives out is the key of a live object here.
+struct Object {
+  virtual ~Object() = default;
+};
+
+// Registers an object under its own address (or under key when given); returns the handle.
+HANDLE Register(std::shared_ptr<Object> object, void* key = nullptr);
+// The live object of that handle, or null when the handle is stale or of another kind.
+std::shared_ptr<Object> Find(HANDLE handle);
+template <class T>
+std::shared_ptr<T> FindAs(HANDLE handle) {
+  return std::dynamic_pointer_cast<T>(Find(handle));
+}
+// Removes the handle; returns the object it held (null when none).
+std::shared_ptr<Object> Unregister(HANDLE handle);
+
+// Every live object, for checks across handles (share modes).
+std::vector<std::shared_ptr<Object>> AllObjects();
+
+// The program's path with backslashes as separators.
+std::string PosixPath(LPCSTR path);
+// The system's error number for errno after an operation on path.
+DWORD ErrorFromErrno(int error, const std::string& path);
+// Sets the last error from errno and returns false.
+BOOL FailErrno(const std::string& path);
+// A directory for lock files: $XDG_RUNTIME_DIR, else /tmp.
+std::string RuntimeDirectory();
+// A kernel object name made safe for a file name.
+std::string SafeName(LPCSTR name);
+
+}  // namespace tsy::kernel

@@ -1,0 +1,197 @@
+// File mappings and views; named shared-memory sections.
+#include <cerrno>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileObject.h"
+#include "KernelInternal.h"
+
+using namespace tsy::kernel;
+
+namespace {
+
+const uint64_t kGranularity = 65536;
+
+struct MappingObject : Object {
+  ~MappingObject() override {
+    if (fd >= 0) close(fd);
+    if (lockFd >= 0) close(lockFd);  // drops this process's hold on a named section
+  }
+  int fd = -1;
+  int lockFd = -1;
+  uint64_t size = 0;
+  DWORD protect = 0;
+};
+
+struct View {
+  void* base;
+  size_t length;
+  std::shared_ptr<MappingObject> mapping;  // a view keeps its section alive
+};
+
+struct Views {
+  std::mutex lock;
+  std::unordered_map<const void*, View> views;
+};
+
+Views& TheViews() {
+  static Views* views = new Views;
+  return *views;
+}
+
+HANDLE Fail(DWORD error) {
+  SetLastError(error);
+  return nullptr;
+}
+
+// A named section lives while some process holds a shared lock on its lock file.
+// The first holder (the one that gets the exclusive lock) makes the memory anew.
+HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
+  const std::string safe = SafeName(lpName);
+  const std::string lockPath = RuntimeDirectory() + "/tsy-section-" + safe + ".lock";
+  const std::string shmName = "/tsy-" + std::to_string(getuid()) + "-" + safe;
+  if (shmName.size() > 250) return Fail(ERROR_FILENAME_EXCED_RANGE);
+
+  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd < 0) return Fail(ErrorFromErrno(errno, lockPath));
+  bool existed;
+  int fd;
+  if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+    existed = false;
+    shm_unlink(shmName.c_str());
+    fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) {
+      close(fd);
+      fd = -1;
+    }
+    const int saved = errno;
+    flock(lockFd, LOCK_SH);
+    errno = saved;
+  } else {
+    existed = true;
+    while (flock(lockFd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) < size) {
+      if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        close(fd);
+        fd = -1;
+      }
+    }
+    if (fd >= 0 && fstat(fd, &st) == 0) size = static_cast<uint64_t>(st.st_size);
+  }
+  if (fd < 0) {
+    const DWORD error = ErrorFromErrno(errno, lockPath);
+    close(lockFd);
+    return Fail(error);
+  }
+  auto mapping = std::make_shared<MappingObject>();
+  mapping->fd = fd;
+  mapping->lockFd = lockFd;
+  mapping->size = size;
+  mapping->protect = protect;
+  HANDLE h = Register(mapping);
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+}  // namespace
+
+HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect, DWORD dwMaximumSizeHigh,
+                                 DWORD dwMaximumSizeLow, LPCSTR lpName) {
+  const DWORD protect = flProtect & 0xFF;
+  if (protect != PAGE_READONLY && protect != PAGE_READWRITE && protect != PAGE_WRITECOPY)
+    return Fail(ERROR_INVALID_PARAMETER);
+  uint64_t size = (static_cast<uint64_t>(dwMaximumSizeHigh) << 32) | dwMaximumSizeLow;
+
+  if (hFile == INVALID_HANDLE_VALUE) {
+    if (size == 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (lpName && *lpName) return CreateNamedSection(lpName, size, protect);
+    int fd = memfd_create("tsy-section", MFD_CLOEXEC);
+    if (fd < 0) return Fail(ErrorFromErrno(errno, ""));
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+      close(fd);
+      return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    auto mapping = std::make_shared<MappingObject>();
+    mapping->fd = fd;
+    mapping->size = size;
+    mapping->protect = protect;
+    HANDLE h = Register(mapping);
+    SetLastError(ERROR_SUCCESS);
+    return h;
+  }
+
+  auto file = FindAs<FileObject>(hFile);
+  if (!file) return Fail(ERROR_INVALID_HANDLE);
+  if (!file->CanRead() || (protect == PAGE_READWRITE && !file->CanWrite())) return Fail(ERROR_ACCESS_DENIED);
+  struct stat st;
+  if (fstat(file->fd, &st) != 0) return Fail(ErrorFromErrno(errno, file->path));
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  if (size == 0) {
+    if (fileSize == 0) return Fail(ERROR_FILE_INVALID);
+    size = fileSize;
+  } else if (size > fileSize) {
+    if (protect != PAGE_READWRITE) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    if (ftruncate(file->fd, static_cast<off_t>(size)) != 0) return Fail(ErrorFromErrno(errno, file->path));
+  }
+  int fd = dup(file->fd);
+  if (fd < 0) return Fail(ErrorFromErrno(errno, file->path));
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  auto mapping = std::make_shared<MappingObject>();
+  mapping->fd = fd;
+  mapping->size = size;
+  mapping->protect = protect;
+  HANDLE h = Register(mapping);
+  SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwFileOffsetHigh,
+                            DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap) {
+  auto mapping = FindAs<MappingObject>(hFileMappingObject);
+  if (!mapping) return Fail(ERROR_INVALID_HANDLE);
+  const bool copy = dwDesiredAccess == FILE_MAP_COPY;
+  const bool write = !copy && (dwDesiredAccess & FILE_MAP_WRITE);
+  if (!copy && !(dwDesiredAccess & (FILE_MAP_READ | FILE_MAP_WRITE))) return Fail(ERROR_INVALID_PARAMETER);
+  if (write && mapping->protect != PAGE_READWRITE) return Fail(ERROR_ACCESS_DENIED);
+  const uint64_t offset = (static_cast<uint64_t>(dwFileOffsetHigh) << 32) | dwFileOffsetLow;
+  if (offset % kGranularity != 0) return Fail(ERROR_MAPPED_ALIGNMENT);
+  if (offset >= mapping->size) return Fail(ERROR_ACCESS_DENIED);
+  uint64_t length = dwNumberOfBytesToMap ? dwNumberOfBytesToMap : mapping->size - offset;
+  if (length > mapping->size - offset) return Fail(ERROR_ACCESS_DENIED);
+
+  const int prot = (write || copy) ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* base = mmap(nullptr, static_cast<size_t>(length), prot, copy ? MAP_PRIVATE : MAP_SHARED, mapping->fd,
+                    static_cast<off_t>(offset));
+  if (base == MAP_FAILED) return Fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED);
+  Views& v = TheViews();
+  std::lock_guard<std::mutex> guard(v.lock);
+  v.views[base] = View{base, static_cast<size_t>(length), mapping};
+  return base;
+}
+
+BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
+  View view;
+  {
+    Views& v = TheViews();
+    std::lock_guard<std::mutex> guard(v.lock);
+    auto it = v.views.find(lpBaseAddress);
+    if (it == v.views.end()) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    view = std::move(it->second);
+    v.views.erase(it);
+  }
+  munmap(view.base, view.length);
+  return TRUE;
+}
