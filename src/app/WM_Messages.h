@@ -1,0 +1,55 @@
+// The main window's message handlers.
+#pragma once
+
+#include "win32.h"
+
+// Private messages of the main window.
+#define WM_CREATE_PAGE_WINDOW 2024
+#define WM_CREATE_PHASE_CONTROLS 2025
+
+// Command ids.
+#define IDM_START 1000
+#define IDM_QUIT 1001
+#define IDM_PRINT 1002
+#define IDM_CLEARALL 1003
+#define IDM_INFO 1004
+#define IDM_PREVPAGE 1005
+#define IDM_NEXTPAGE 1006
+#define IDM_SHEET_FIRST 1007
+#define IDM_SHEET_LAST 1014
+#define IDM_STICKER_FIRST 1015
+#define IDM_STICKER_LAST 1042
+
+// Phase numbers.
+#define PHASE_OPENING 0
+#define PHASE_ENTERING_PLAY 1
+#define PHASE_PLAYING 2
+
+class CMessages {
+ public:
+  CMessages();
+  virtual ~CMessages();
+
+  int WM_Create(HWND window, const CREATESTRUCTA* create);
+  void WM_Paint(HWND window);
+  void WM_CreatePageWindow(HWND window);
+  void WM_Keydown(HWND window, WPARAM key, LPARAM flags);
+  void WM_Drawitem(UINT id, DRAWITEMSTRUCT* item);
+  void WM_Activateapp(HWND window, BOOL active, LPARAM thread);
+  LRESULT WM_Command(HWND window, UINT id, UINT notification);
+  void WM_Close(HWND window);
+  void WM_Mousemove(HWND window);
+  void WM_Lbuttondown(HWND window);
+  void WM_Lbuttonup(HWND window);
+
+  int m_nPhase;
+};
+
+extern CMessages MESSAGES;
+// Follows every WM_ACTIVATEAPP.
+extern BOOL g_bAppActive;
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The command of a key on the playing screen, 0 for none.
+UINT PlayingKeyCommand(WPARAM key);

@@ -1,0 +1,46 @@
+// The page window: a child of the main window that shows the page.
+#pragma once
+
+#include "win32.h"
+
+// Posted to the page window by the page view when a sticker has stuck.
+#define WM_STICKER_STUCK 2026
+
+// Fixed place and size of the page window in the main window.
+#define PAGE_WINDOW_X 90
+#define PAGE_WINDOW_Y 90
+#define PAGE_WINDOW_WIDTH 844
+#define PAGE_WINDOW_HEIGHT 588
+
+class ChildWindow {
+ public:
+  ChildWindow(WNDPROC windowProcedure, LPCSTR className, HINSTANCE instance, int x, int y, int width, int height,
+              HWND parent);
+
+  HWND getHWnd() const { return m_hWnd; }
+
+ private:
+  struct CreateDescription {
+    DWORD exStyle;
+    LPCSTR className;
+    LPCSTR title;
+    DWORD style;
+    int x;
+    int y;
+    int width;
+    int height;
+    HWND parent;
+    HMENU menu;
+    HINSTANCE instance;
+    LPVOID param;
+  };
+
+  WNDCLASSEXA m_WndClass;
+  CreateDescription m_Create;
+  HWND m_hWnd;
+};
+
+// The page window object while play runs, else null.
+extern ChildWindow* g_pPageWindow;
+
+LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

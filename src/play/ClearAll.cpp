@@ -1,0 +1,40 @@
+#include "play/ClearAll.h"
+
+#include "app/Assert.h"
+#include "audio/SoundEffect.h"
+#include "graphics/AnimDoc.h"
+#include "graphics/AnimView.h"
+#include "graphics/TiledBitmap.h"
+#include "persistence/StickersUsed.h"
+#include "play/DeleteAll.h"
+#include "play/PlayingPhase.h"
+#include "ui/BitmapDialog.h"
+
+INT_PTR ClearAllStickers(HWND window) {
+  StickersUsed* stickersUsed = StickersUsed::Instance();
+  ASSERT_VALID(stickersUsed);
+  if (!stickersUsed) return 1;
+  if (stickersUsed->GetStickersLeft() == NUMBEROFSTICKERGRAPHICS) return 1;
+
+  INT_PTR answer = ShowBitmapDialog(window, BD_YESNO, YesNoDialogProc, "ClearAllDialogBkg");
+  // Only a Yes clears: a dialog that could not be shown asked nobody.
+  if (answer != IDOK) return answer;
+
+  SoundEffect clear(window, SOUND_CLEAR);
+  g_AnimView.DeleteAllSprites();
+  g_AnimDoc.ChangePage(2);
+  stickersUsed->ClearStickersUsed();
+  PlayingPhase.RedrawStickerButtons();
+  {
+    CDeleteAll deleteAll;
+    ASSERT_VALID(&deleteAll);
+    deleteAll.ClearPageFiles();
+
+    HDC dc = GetDC(window);
+    if (dc) {
+      DrawStickersLeft(dc);
+      ReleaseDC(window, dc);
+    }
+  }
+  return answer;
+}

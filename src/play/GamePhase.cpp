@@ -1,0 +1,11 @@
+#include "play/GamePhase.h"
+
+GamePhase* g_pCurrentPhase = nullptr;
+
+GamePhase::~GamePhase() {}
+
+void InvalidateClient(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  InvalidateRect(window, &client, FALSE);
+}

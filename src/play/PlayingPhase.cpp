@@ -1,0 +1,187 @@
+#include "play/PlayingPhase.h"
+
+#include "app/Assert.h"
+#include "audio/SoundEffect.h"
+#include "graphics/AnimDoc.h"
+#include "graphics/AnimView.h"
+#include "persistence/Initialization.h"
+#include "persistence/StickersUsed.h"
+#include "play/ButtonSet.h"
+#include "play/ChildWindow.h"
+#include "ui/BitmapDialog.h"
+
+CPlayingPhase PlayingPhase;
+
+namespace {
+
+const RECT kQuitTiles[2] = {{0, 0, 128, 50}, {0, 50, 128, 50}};
+const RECT kClearTiles[2] = {{0, 0, 190, 34}, {0, 34, 190, 34}};
+const RECT kSquareTiles[2] = {{0, 0, 64, 60}, {0, 60, 64, 60}};
+const RECT kSheetTiles[2] = {{0, 0, 60, 65}, {0, 65, 60, 65}};
+const RECT kStickerTiles[5] = {
+    {0, 0, 60, 60}, {60, 0, 60, 60}, {120, 0, 60, 60}, {180, 0, 60, 60}, {240, 0, 60, 60}};
+
+SpriteSheetInfo g_MenuButtonInfo[6];
+SpriteSheetInfo g_SheetButtonInfo[8];
+SpriteSheetInfo g_StickerButtonInfo[224];
+
+void SetButtonState(HWND button, BOOL pushed) {
+  if (button) SendMessageA(button, BM_SETSTATE, pushed, 0);
+}
+
+}  // namespace
+
+CPlayingPhase::CPlayingPhase()
+    : m_nCurrentSheet(FIRST_SHEET_ID), m_nFocusedSheet(NO_BUTTON), m_nSheetHover(0), m_nPressedSticker(NO_BUTTON) {
+  m_Pictures[0].SetInfo(&STRIPS_INFO);
+  m_Pictures[1].SetInfo(&BANDS_INFO);
+  m_Pictures[2].SetInfo(&PAGEMARKS_INFO);
+  m_Pictures[3].SetInfo(&NUMBERS_INFO);
+  m_Pictures[4].SetInfo(&LABELS_INFO);
+  SetPlayingPictures(m_Pictures);
+}
+
+CPlayingPhase::~CPlayingPhase() { SetPlayingPictures(nullptr); }
+
+void CPlayingPhase::LoadArt(HWND window) {
+  for (CTiledBitmap& picture : m_Pictures) picture.LoadSection(window);
+}
+
+void CPlayingPhase::LoadButtonImages(HWND window) {
+  const RECT* menuTiles[6] = {kQuitTiles, kSquareTiles, kClearTiles, kSquareTiles, kSquareTiles, kSquareTiles};
+  for (int i = 0; i < 6; ++i) SetSheetInfo(g_MenuButtonInfo[i], 2, menuTiles[i], COMMAND_BUTTON_NAMES[i]);
+  for (int i = 0; i < 8; ++i) SetSheetInfo(g_SheetButtonInfo[i], 2, kSheetTiles, SHEET_BUTTON_NAMES[i]);
+  for (int i = 0; i < 224; ++i) SetSheetInfo(g_StickerButtonInfo[i], 5, kStickerTiles, STICKER_BUTTON_NAMES[i]);
+  g_MenuButtons.LoadImages(g_MenuButtonInfo, window);
+  g_SheetButtons.LoadImages(g_SheetButtonInfo, window);
+  g_StickerButtons.LoadImages(g_StickerButtonInfo, window);
+}
+
+void CPlayingPhase::Paint(HDC dc) {
+  DrawPlayingFrame(dc);
+  g_AnimView.RedrawAll();
+}
+
+void CPlayingPhase::CreateControls(HWND window) {
+  g_MenuButtons.CreateButtons(window, g_MenuButtonTable);
+  g_MenuButtons.AttachSubclass();
+  g_SheetButtons.CreateButtons(window, g_SheetButtonTable);
+  g_SheetButtons.AttachSubclass();
+  g_StickerButtons.CreateButtons(window, g_StickerButtonTable);
+  g_StickerButtons.AttachSubclass();
+  InvalidateClient(window);
+}
+
+void CPlayingPhase::DestroyControls() {}
+
+void CPlayingPhase::DrawItem(DRAWITEMSTRUCT* item, UINT id) {
+  if (!item) return;
+  if (id >= 1001 && id < FIRST_SHEET_ID) {
+    g_MenuButtons.DrawButtonImage(item->hDC, (item->itemState & ODS_SELECTED) ? BUTTON_PRESSED : BUTTON_NORMAL,
+                                  static_cast<int>(id) - 1001);
+  } else if (id >= FIRST_SHEET_ID && id < FIRST_STICKER_ID) {
+    DrawSheetButton(item, id);
+  }
+}
+
+void CPlayingPhase::DrawSheetButton(DRAWITEMSTRUCT* item, UINT id) {
+  const int image = static_cast<int>(id - FIRST_SHEET_ID);
+  int state = -1;
+  if (item->itemAction == ODA_FOCUS && (item->itemState & ODS_FOCUS)) {
+    state = BUTTON_PRESSED;
+    m_nFocusedSheet = id;
+  } else if (id == m_nFocusedSheet) {
+    if (m_nSheetHover == 1)
+      state = BUTTON_PRESSED;
+    else if (m_nSheetHover == 0 && id != m_nCurrentSheet)
+      state = BUTTON_RESET;
+  } else if (item->itemAction == ODA_SELECT && item->itemState == ODS_SELECTED) {
+    state = BUTTON_RESET;
+  } else if (item->itemAction == ODA_DRAWENTIRE && item->itemState == ODS_SELECTED) {
+    state = BUTTON_RESET;
+  } else if (id != m_nCurrentSheet && item->itemAction == ODA_DRAWENTIRE && item->itemState == 0) {
+    state = BUTTON_RESET;
+  } else if (id == m_nCurrentSheet) {
+    state = BUTTON_PRESSED;
+  }
+  if (state >= 0) g_SheetButtons.DrawButtonImage(item->hDC, state, image);
+}
+
+int CPlayingPhase::StickerIndex(UINT buttonId) const {
+  return static_cast<int>(m_nCurrentSheet - FIRST_SHEET_ID) * STICKERS_PER_SHEET +
+         static_cast<int>(buttonId - FIRST_STICKER_ID);
+}
+
+void CPlayingPhase::DrawStickerButton(DRAWITEMSTRUCT* item, UINT id, int state) {
+  if (!item) return;
+  const int index = StickerIndex(id);
+  StickersUsed* stickersUsed = StickersUsed::Instance();
+  ASSERT_VALID(stickersUsed);
+  if (stickersUsed && stickersUsed->GetStickerUsed(index))
+    state = BUTTON_USED;
+  else if (item->itemAction == ODA_SELECT && item->itemState == ODS_SELECTED)
+    state = BUTTON_RESET;
+  g_StickerButtons.DrawButtonImage(item->hDC, state, index);
+}
+
+void CPlayingPhase::ReleaseStickerButton() {
+  if (m_nPressedSticker != NO_BUTTON) SetButtonState(g_StickerButtons.FindButton(m_nPressedSticker), TRUE);
+  m_nPressedSticker = NO_BUTTON;
+}
+
+void CPlayingPhase::RedrawStickerButtons() {
+  for (int i = 0; i < g_StickerButtons.GetButtonCount(); ++i) {
+    HWND button = g_StickerButtons.GetButton(i);
+    SetButtonState(button, TRUE);
+    SetButtonState(button, FALSE);
+    SetButtonState(button, TRUE);
+  }
+}
+
+void CPlayingPhase::SelectSheet(HWND window, UINT id) {
+  if (id == m_nCurrentSheet) return;
+  SoundEffect select(window, SOUND_SELECT);
+  SetButtonState(g_SheetButtons.FindButton(m_nCurrentSheet), TRUE);
+  m_nCurrentSheet = id;
+  ReleaseStickerButton();
+  RedrawStickerButtons();
+}
+
+void CPlayingPhase::PeelSticker(HWND window, UINT id) {
+  const int index = StickerIndex(id);
+  StickersUsed* stickersUsed = StickersUsed::Instance();
+  ASSERT_VALID(stickersUsed);
+  if (stickersUsed && stickersUsed->GetStickerUsed(index)) return;
+
+  if (m_nPressedSticker != NO_BUTTON && m_nPressedSticker != id) {
+    SetButtonState(g_StickerButtons.FindButton(m_nPressedSticker), TRUE);
+    WriteLog("Sticker2: Button pressed %i PlayingPhase.GetStkrBtnPressed() %i", id, m_nPressedSticker);
+  }
+  m_nPressedSticker = id;
+
+  SoundEffect peel(window, SOUND_PEEL);
+
+  if (CInitialization::ms_ShowNewStickerHelp) {
+    ShowBitmapDialog(window, BD_OK, OkDialogProc, "NewStkrDialogBkg");
+    CInitialization::ms_ShowNewStickerHelp = 0;
+    CInitialization options;
+    options.WriteOptions();
+  }
+
+  if (!g_pPageWindow) return;
+  HWND page = g_pPageWindow->getHWnd();
+  POINT mouse;
+  GetCursorPos(&mouse);
+  ScreenToClient(page, &mouse);
+  CSprite* sprite = g_AnimDoc.AddSticker(STICKER_PICTURE_NAMES[index], index, mouse);
+  if (sprite) g_AnimView.BeginDrag(page, mouse.x, mouse.y, sprite);
+}
+
+void CPlayingPhase::PressKeyButton(HWND window, UINT id) {
+  if (m_nPressedSticker != NO_BUTTON) return;
+  HWND button = g_MenuButtons.FindButton(id);
+  SetButtonState(button, TRUE);
+  Sleep(125);
+  SetButtonState(button, FALSE);
+  PostMessageA(window, WM_COMMAND, id, 0);
+}
