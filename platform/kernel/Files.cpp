@@ -286,6 +286,38 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   return TRUE;
 }
 
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  if (lpExistingFileName == nullptr || lpNewFileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string from = PosixPath(lpExistingFileName);
+  const std::string to = PosixPath(lpNewFileName);
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return FailErrno(from);
+  if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
+    if (lstat(to.c_str(), &st) == 0) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+  } else if (stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) return FailErrno(to);
+  if (dwFlags & MOVEFILE_WRITE_THROUGH) {
+    // Make the new name itself durable: sync the directory that holds it.
+    std::string::size_type slash = to.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+  }
+  return TRUE;
+}
+
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
   if (lpFileName == nullptr || *lpFileName == '\0') {
     SetLastError(ERROR_PATH_NOT_FOUND);
