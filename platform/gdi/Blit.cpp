@@ -423,8 +423,10 @@ bool FastCopy(Dc& dst, int x, int y, int cx, int cy, Dc& src, int x1, int y1) {
   // Same-size SRCCOPY between memory and surface DCs.
   RECT sb;
   if (!SourceBounds(src, &sb)) return false;
-  RECT d{x, y, x + cx, y + cy};
-  RECT sInDest{sb.left + (x - x1), sb.top + (y - y1), sb.right + (x - x1), sb.bottom + (y - y1)};
+  auto clamp32 = [](int64_t v) { return static_cast<LONG>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+  int64_t ox = int64_t(x) - x1, oy = int64_t(y) - y1;
+  RECT d{x, y, clamp32(int64_t(x) + cx), clamp32(int64_t(y) + cy)};
+  RECT sInDest{clamp32(sb.left + ox), clamp32(sb.top + oy), clamp32(sb.right + ox), clamp32(sb.bottom + oy)};
   d = Intersect(d, sInDest);
   if (Empty(d)) return true;
   Bitmap* sbm = src.kind == DcKind::Memory ? Selected(src) : nullptr;
@@ -435,7 +437,7 @@ bool FastCopy(Dc& dst, int x, int y, int cx, int cy, Dc& src, int x1, int y1) {
   ForEachPiece(dst, d, [&](const RECT& c) {
     int n = c.right - c.left;
     for (int yy = c.top; yy < c.bottom; ++yy) {
-      int sy = yy - y + y1, sx = c.left - x + x1;
+      int sy = static_cast<int>(yy - oy), sx = static_cast<int>(c.left - ox);
       if (dst.kind == DcKind::Surface && sbm && sbm->bpp == 24) {
         const uint8_t* p = sbm->Row(sy) + size_t(sx) * 3;
         uint32_t* o = dst.surface->Row(yy + dst.origin.y) + c.left + dst.origin.x;
@@ -528,7 +530,10 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   Dc* dc = FindDc(hdc);
   if (!dc) return FALSE;
   if (rop != PATCOPY && rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT) return FALSE;
-  RECT r{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+  auto c32 = [](int64_t v) { return static_cast<LONG>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+  int64_t x2 = int64_t(x) + w, y2 = int64_t(y) + h;
+  RECT r{c32(std::min<int64_t>(x, x2)), c32(std::min<int64_t>(y, y2)), c32(std::max<int64_t>(x, x2)),
+         c32(std::max<int64_t>(y, y2))};
   uint32_t rgb = rop == WHITENESS ? 0xFFFFFF : 0;
   if (rop == PATCOPY) {
     bool none;
@@ -569,7 +574,7 @@ int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Dc* dc = FindDc(hdc);
-  if (!dc || dc->kind == DcKind::Printer) return CLR_INVALID;
+  if (!dc || dc->kind == DcKind::Printer || x == INT32_MAX || y == INT32_MAX) return CLR_INVALID;
   COLORREF result = CLR_INVALID;
   ForEachPiece(*dc, RECT{x, y, x + 1, y + 1}, [&](const RECT&) {
     uint32_t v;
@@ -582,7 +587,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
 COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Dc* dc = FindDc(hdc);
-  if (!dc) return CLR_INVALID;
+  if (!dc || x == INT32_MAX || y == INT32_MAX) return CLR_INVALID;
   if (dc->kind == DcKind::Printer) {
     FillDevice(*dc, RECT{x, y, x + 1, y + 1}, RgbFromColorref(color), PATCOPY);
     return color & 0xFFFFFF;
