@@ -1,0 +1,285 @@
+// MIDI output devices: the built-in synthesizer and the ALSA sequencer's ports.
+#include <alsa/asoundlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Devices.h"
+#include "Mixer.h"
+#include "Notes.h"
+#include "WinmmHooks.h"
+#include "tsy_events.h"
+#include "tsy_winmm.h"
+
+namespace tsy::winmm {
+namespace {
+
+struct Output {
+  DeviceInfo device;
+  uint8_t runningStatus = 0;
+};
+
+std::mutex g_lock;  // devices, handles and the ALSA client
+std::vector<DeviceInfo> g_devices;
+bool g_listed = false;
+std::set<Output*> g_outputs;
+std::string g_soundFont;
+bool g_soundFontSearched = false;
+
+snd_seq_t* g_seq = nullptr;
+int g_seqPort = -1;
+bool g_seqTried = false;
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+snd_seq_t* Sequencer() {
+  if (g_seqTried) return g_seq;
+  g_seqTried = true;
+  snd_lib_error_set_handler(SilentAlsaError);
+  if (snd_seq_open(&g_seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) {
+    g_seq = nullptr;
+    Note("no ALSA sequencer: only the built-in synthesizer is offered");
+    return nullptr;
+  }
+  snd_seq_set_client_name(g_seq, "Tessaly 5");
+  g_seqPort = snd_seq_create_simple_port(g_seq, "MIDI out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  return g_seq;
+}
+
+std::vector<PortInfo> AlsaPorts(int* ownClient) {
+  std::vector<PortInfo> ports;
+  *ownClient = -1;
+  snd_seq_t* seq = Sequencer();
+  if (!seq) return ports;
+  *ownClient = snd_seq_client_id(seq);
+  snd_seq_client_info_t* client;
+  snd_seq_port_info_t* port;
+  snd_seq_client_info_alloca(&client);
+  snd_seq_port_info_alloca(&port);
+  snd_seq_client_info_set_client(client, -1);
+  while (snd_seq_query_next_client(seq, client) >= 0) {
+    int id = snd_seq_client_info_get_client(client);
+    snd_seq_port_info_set_client(port, id);
+    snd_seq_port_info_set_port(port, -1);
+    while (snd_seq_query_next_port(seq, port) >= 0) {
+      PortInfo p;
+      p.client = id;
+      p.port = snd_seq_port_info_get_port(port);
+      p.clientName = snd_seq_client_info_get_name(client);
+      p.portName = snd_seq_port_info_get_name(port);
+      p.capability = snd_seq_port_info_get_capability(port);
+      p.type = snd_seq_port_info_get_type(port);
+      ports.push_back(p);
+    }
+  }
+  return ports;
+}
+
+void ListDevices() {
+  if (!g_soundFontSearched) {
+    g_soundFontSearched = true;
+    g_soundFont = FindSoundFont();
+    if (g_soundFont.empty()) Note("no SoundFont found: the built-in synthesizer is not offered");
+  }
+  int own = -1;
+  std::vector<PortInfo> ports = AlsaPorts(&own);
+  g_devices = ChooseDevices(!g_soundFont.empty(), ports, own);
+  g_listed = true;
+  if (g_devices.empty()) Note("no MIDI output device: the music is silent");
+}
+
+Output* Find(HMIDIOUT handle) {
+  auto* output = reinterpret_cast<Output*>(handle);
+  return g_outputs.count(output) ? output : nullptr;
+}
+
+void SendAlsa(const Output& out, uint32_t message) {
+  if (!g_seq) return;
+  snd_seq_event_t ev;
+  snd_seq_ev_clear(&ev);
+  snd_seq_ev_set_source(&ev, g_seqPort);
+  snd_seq_ev_set_dest(&ev, out.device.client, out.device.port);
+  snd_seq_ev_set_direct(&ev);
+  int channel = message & 0x0F, data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
+  switch (message & 0xF0) {
+    case 0x80: snd_seq_ev_set_noteoff(&ev, channel, data1, data2); break;
+    case 0x90: snd_seq_ev_set_noteon(&ev, channel, data1, data2); break;
+    case 0xA0: snd_seq_ev_set_keypress(&ev, channel, data1, data2); break;
+    case 0xB0: snd_seq_ev_set_controller(&ev, channel, data1, data2); break;
+    case 0xC0: snd_seq_ev_set_pgmchange(&ev, channel, data1); break;
+    case 0xD0: snd_seq_ev_set_chanpress(&ev, channel, data1); break;
+    case 0xE0: snd_seq_ev_set_pitchbend(&ev, channel, (data1 | data2 << 7) - 8192); break;
+    default: return;
+  }
+  snd_seq_event_output_direct(g_seq, &ev);
+}
+
+void Deliver(Output& out, uint32_t message) {
+  if (out.device.kind == DeviceKind::BuiltinSynth) {
+    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(message, MonotonicNs());
+  } else {
+    SendAlsa(out, message);
+  }
+}
+
+void Silence(Output& out) {
+  out.runningStatus = 0;
+  if (out.device.kind == DeviceKind::BuiltinSynth) {
+    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(BuiltinSynth::kReset, MonotonicNs());
+    return;
+  }
+  for (uint32_t c = 0; c < 16; ++c) {
+    SendAlsa(out, 0xB0 | c | 120 << 8);
+    SendAlsa(out, 0xB0 | c | 64 << 8);
+    SendAlsa(out, 0xB0 | c | 123 << 8);
+  }
+}
+
+// The MIDI log.
+std::mutex g_logLock;
+FILE* g_log = nullptr;
+int64_t g_logStart = 0;
+
+void LogLine(const char* what, uint32_t message) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  if (!g_log) return;
+  double ms = static_cast<double>(MonotonicNs() - g_logStart) / 1e6;
+  if (what)
+    std::fprintf(g_log, "%.3f %s\n", ms, what);
+  else
+    std::fprintf(g_log, "%.3f %06X\n", ms, message & 0xFFFFFF);
+}
+
+}  // namespace
+
+bool SetMidiLog(const char* path) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  if (g_log) std::fclose(g_log);
+  g_log = path ? std::fopen(path, "w") : nullptr;
+  g_logStart = MonotonicNs();
+  return g_log != nullptr || !path;
+}
+
+void CloseMidiLog() {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  if (g_log) std::fclose(g_log);
+  g_log = nullptr;
+}
+
+void CloseAudio() { Mixer::Get().Close(); }
+
+}  // namespace tsy::winmm
+
+using namespace tsy::winmm;
+
+UINT WINAPI midiOutGetNumDevs(void) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  ListDevices();
+  return static_cast<UINT>(g_devices.size());
+}
+
+MMRESULT WINAPI midiOutGetDevCapsA(UINT_PTR uDeviceID, LPMIDIOUTCAPSA pmoc, UINT cbmoc) {
+  if (!pmoc || cbmoc == 0) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> lock(g_lock);
+  MIDIOUTCAPSA caps;
+  std::memset(&caps, 0, sizeof caps);
+  caps.wMid = 0xFF;
+  caps.vDriverVersion = 0x0100;
+  caps.wChannelMask = 0xFFFF;
+  if (static_cast<UINT>(uDeviceID) == MIDI_MAPPER) {
+    std::snprintf(caps.szPname, MAXPNAMELEN, "%s", "MIDI Mapper");
+    caps.wTechnology = MOD_MAPPER;
+  } else {
+    const DeviceInfo* device = nullptr;
+    if (Output* out = Find(reinterpret_cast<HMIDIOUT>(uDeviceID))) {
+      device = &out->device;
+    } else {
+      if (!g_listed) ListDevices();
+      if (uDeviceID >= g_devices.size()) return MMSYSERR_BADDEVICEID;
+      device = &g_devices[uDeviceID];
+    }
+    std::snprintf(caps.szPname, MAXPNAMELEN, "%s", device->name.c_str());
+    caps.wTechnology = device->technology;
+    caps.wPid = static_cast<WORD>(device->kind == DeviceKind::BuiltinSynth ? 1 : 2);
+    if (device->kind == DeviceKind::BuiltinSynth) {
+      caps.wVoices = 256;
+      caps.wNotes = 256;
+    }
+  }
+  std::memcpy(pmoc, &caps, std::min<size_t>(cbmoc, sizeof caps));
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI midiOutOpen(LPHMIDIOUT phmo, UINT uDeviceID, DWORD_PTR, DWORD_PTR, DWORD) {
+  if (!phmo) return MMSYSERR_INVALPARAM;
+  *phmo = nullptr;
+  std::unique_lock<std::mutex> lock(g_lock);
+  if (!g_listed) ListDevices();
+  UINT index = uDeviceID == MIDI_MAPPER ? 0 : uDeviceID;
+  if (index >= g_devices.size()) return uDeviceID == MIDI_MAPPER ? MIDIERR_NODEVICE : MMSYSERR_BADDEVICEID;
+  const DeviceInfo& device = g_devices[index];
+  for (Output* o : g_outputs)
+    if (o->device.kind == device.kind && o->device.client == device.client && o->device.port == device.port)
+      return MMSYSERR_ALLOCATED;
+  if (device.kind == DeviceKind::AlsaPort) {
+    if (!g_seq || snd_seq_connect_to(g_seq, g_seqPort, device.client, device.port) < 0) return MMSYSERR_NODRIVER;
+  }
+  auto* out = new Output;
+  out->device = device;
+  g_outputs.insert(out);
+  std::string soundFont = g_soundFont;
+  lock.unlock();
+  // Loading the SoundFont runs on its own thread; this returns at once.
+  if (device.kind == DeviceKind::BuiltinSynth) Mixer::Get().StartSynth(soundFont);
+  tsy::ReportEvent("midi-device " + device.name);
+  *phmo = reinterpret_cast<HMIDIOUT>(out);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI midiOutClose(HMIDIOUT hmo) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  Output* out = Find(hmo);
+  if (!out) return MMSYSERR_INVALHANDLE;
+  Silence(*out);
+  if (out->device.kind == DeviceKind::AlsaPort && g_seq)
+    snd_seq_disconnect_to(g_seq, g_seqPort, out->device.client, out->device.port);
+  g_outputs.erase(out);
+  delete out;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI midiOutShortMsg(HMIDIOUT hmo, DWORD dwMsg) {
+  LogLine(nullptr, dwMsg);
+  std::lock_guard<std::mutex> lock(g_lock);
+  Output* out = Find(hmo);
+  if (!out) return MMSYSERR_INVALHANDLE;
+  uint32_t status = dwMsg & 0xFF;
+  uint32_t message = dwMsg & 0xFFFFFF;
+  if (status >= 0xF0) {
+    if (status < 0xF8) out->runningStatus = 0;  // system messages are not passed on
+    return MMSYSERR_NOERROR;
+  }
+  if (status >= 0x80) {
+    out->runningStatus = static_cast<uint8_t>(status);
+  } else {
+    // Running status: the low byte is the first data byte.
+    if (!out->runningStatus) return MMSYSERR_NOERROR;
+    message = out->runningStatus | (dwMsg & 0xFFFF) << 8;
+  }
+  Deliver(*out, message);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI midiOutReset(HMIDIOUT hmo) {
+  LogLine("reset", 0);
+  std::lock_guard<std::mutex> lock(g_lock);
+  Output* out = Find(hmo);
+  if (!out) return MMSYSERR_INVALHANDLE;
+  Silence(*out);
+  return MMSYSERR_NOERROR;
+}

@@ -1,0 +1,226 @@
+#include "Mixer.h"
+
+#include <samplerate.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Notes.h"
+
+namespace tsy::winmm {
+
+int64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t AudioClock::Begin(int64_t nowNs, int frames) {
+  const double framesNs = static_cast<double>(m_frames) * 1e9 / m_rate;
+  const double measured = static_cast<double>(nowNs) - framesNs;
+  if (!m_started || std::fabs(measured - m_base) > 50e6) {
+    m_base = measured;  // first buffer, or the stream stalled: start over from here
+    m_started = true;
+  } else {
+    m_base += (measured - m_base) * 0.01;
+  }
+  int64_t start = static_cast<int64_t>(m_base + framesNs) - m_delayNs;
+  m_frames += frames;
+  return start;
+}
+
+MixCore::MixCore(const audio::StreamFormat& format, BuiltinSynth* synth)
+    : m_format(format),
+      m_synth(synth),
+      // Two buffers and 2 ms: every message of a buffer's window has been sent when it renders.
+      m_clock(format.sampleRate, static_cast<int64_t>(2e9 * format.bufferFrames / format.sampleRate) + 2000000),
+      m_scratch(2 * kBlock) {}
+
+void MixCore::Play(const Sound* sound) {
+  m_request.store(sound, std::memory_order_relaxed);
+  m_soundPlaying.store(sound != nullptr, std::memory_order_release);
+  m_requestSerial.fetch_add(1, std::memory_order_release);
+}
+
+void MixCore::RenderFloat(float* out, int frames, int64_t nowNs) {
+  int64_t startNs = m_clock.Begin(nowNs, frames);
+  if (m_synth) {
+    m_synth->Render(out, frames, startNs);
+  } else {
+    std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+  }
+  uint64_t serial = m_requestSerial.load(std::memory_order_acquire);
+  if (serial != m_seenSerial) {
+    m_seenSerial = serial;
+    m_sound = m_request.load(std::memory_order_relaxed);
+    m_soundFrame = 0;
+  }
+  if (m_sound) {
+    int n = std::min(frames, m_sound->Frames() - m_soundFrame);
+    const float* in = m_sound->samples.data() + 2 * static_cast<size_t>(m_soundFrame);
+    for (int i = 0; i < 2 * n; ++i) out[i] += static_cast<float>(kEffectGain) * in[i];
+    m_soundFrame += n;
+    if (m_soundFrame >= m_sound->Frames()) {
+      m_sound = nullptr;
+      if (m_requestSerial.load(std::memory_order_acquire) == m_seenSerial)
+        m_soundPlaying.store(false, std::memory_order_release);
+    }
+  }
+  for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void MixCore::Render(void* out, int frames, int64_t nowNs) {
+  if (m_format.sample == audio::SampleType::Float32) {
+    float* f = static_cast<float*>(out);
+    while (frames > 0) {
+      int n = std::min(frames, kBlock);
+      RenderFloat(f, n, nowNs);
+      nowNs += static_cast<int64_t>(n * 1e9 / m_format.sampleRate);
+      f += 2 * n;
+      frames -= n;
+    }
+    return;
+  }
+  int16_t* s = static_cast<int16_t*>(out);
+  while (frames > 0) {
+    int n = std::min(frames, kBlock);
+    RenderFloat(m_scratch.data(), n, nowNs);
+    for (int i = 0; i < 2 * n; ++i) s[i] = static_cast<int16_t>(std::lrint(m_scratch[i] * 32767.0f));
+    nowNs += static_cast<int64_t>(n * 1e9 / m_format.sampleRate);
+    s += 2 * n;
+    frames -= n;
+  }
+}
+
+Mixer& Mixer::Get() {
+  // Never destroyed: the device thread may still call in while the process ends.
+  static Mixer* mixer = new Mixer;
+  return *mixer;
+}
+
+void Mixer::Callback(void* user, void* out, int frames) {
+  static_cast<MixCore*>(user)->Render(out, frames, MonotonicNs());
+}
+
+bool Mixer::EnsureOpen() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_tried) return m_open;
+  m_tried = true;
+  m_device = audio::GetAudioDevice();
+  if (!m_device) {
+    Note("no audio device: music and sounds are silent");
+    return false;
+  }
+  audio::StreamFormat wanted;
+  audio::StreamFormat got;
+  if (!m_device->open(wanted, &got)) {
+    Note("the audio device %s cannot be opened: music and sounds are silent", m_device->name);
+    return false;
+  }
+  if (got.channels != 2 || got.sampleRate < 8000 || got.bufferFrames <= 0) {
+    m_device->close();
+    Note("the audio device %s offers no usable stereo stream: music and sounds are silent", m_device->name);
+    return false;
+  }
+  m_synth = std::make_unique<BuiltinSynth>();
+  m_core = std::make_unique<MixCore>(got, m_synth.get());
+  m_synthReady.store(m_synth.get(), std::memory_order_release);
+  m_device->start(&Mixer::Callback, m_core.get());
+  m_open = true;
+  return true;
+}
+
+void Mixer::StartSynth(const std::string& soundFont) {
+  if (!EnsureOpen()) return;
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_synthStarted) return;
+  m_synthStarted = true;
+  m_synth->LoadAsync(soundFont, m_core->Format().sampleRate);
+}
+
+const Sound* Mixer::Convert(const std::string& key, const unsigned char* wave, size_t size) {
+  if (!EnsureOpen()) return nullptr;
+  std::lock_guard<std::mutex> lock(m_lock);
+  for (auto& entry : m_sounds)
+    if (entry.first == key) return entry.second.get();
+  auto sound = std::make_unique<Sound>();
+  if (!DecodeWave(wave, size, m_core->Format().sampleRate, sound.get())) return nullptr;
+  m_sounds.emplace_back(key, std::move(sound));
+  return m_sounds.back().second.get();
+}
+
+void Mixer::Close() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_open && m_device) m_device->close();
+  m_open = false;
+}
+
+namespace {
+
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+bool DecodeWave(const unsigned char* data, size_t size, double rate, Sound* out) {
+  if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
+  int channels = 0, bits = 0;
+  uint32_t sourceRate = 0;
+  const unsigned char* samples = nullptr;
+  size_t sampleBytes = 0;
+  size_t pos = 12;
+  while (pos + 8 <= size) {
+    uint32_t length = Le32(data + pos + 4);
+    const unsigned char* body = data + pos + 8;
+    size_t available = size - pos - 8;
+    if (std::memcmp(data + pos, "fmt ", 4) == 0) {
+      if (length < 16 || available < 16) return false;
+      if (Le16(body) != 1) return false;  // PCM only
+      channels = Le16(body + 2);
+      sourceRate = Le32(body + 4);
+      bits = Le16(body + 14);
+    } else if (std::memcmp(data + pos, "data", 4) == 0) {
+      samples = body;
+      sampleBytes = std::min<size_t>(length, available);
+    }
+    if (length > available) break;
+    pos += 8 + length + (length & 1);
+  }
+  if (!samples || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || sourceRate < 1000 ||
+      sourceRate > 384000)
+    return false;
+  const size_t bytesPerFrame = static_cast<size_t>(channels) * (bits / 8);
+  const size_t frames = sampleBytes / bytesPerFrame;
+  std::vector<float> stereo(2 * frames);
+  for (size_t f = 0; f < frames; ++f) {
+    float v[2];
+    for (int c = 0; c < channels; ++c) {
+      const unsigned char* p = samples + f * bytesPerFrame + static_cast<size_t>(c) * (bits / 8);
+      v[c] = bits == 8 ? (static_cast<int>(p[0]) - 128) / 128.0f : static_cast<int16_t>(Le16(p)) / 32768.0f;
+    }
+    stereo[2 * f] = v[0];
+    stereo[2 * f + 1] = channels == 2 ? v[1] : v[0];
+  }
+  if (static_cast<uint32_t>(rate) == sourceRate || frames == 0) {
+    out->samples = std::move(stereo);
+    return true;
+  }
+  const double ratio = rate / sourceRate;
+  out->samples.assign(2 * (static_cast<size_t>(frames * ratio) + 16), 0.0f);
+  SRC_DATA src{};
+  src.data_in = stereo.data();
+  src.input_frames = static_cast<long>(frames);
+  src.data_out = out->samples.data();
+  src.output_frames = static_cast<long>(out->samples.size() / 2);
+  src.src_ratio = ratio;
+  if (src_simple(&src, SRC_SINC_MEDIUM_QUALITY, 2) != 0) return false;
+  out->samples.resize(2 * static_cast<size_t>(src.output_frames_gen));
+  return true;
+}
+
+}  // namespace tsy::winmm

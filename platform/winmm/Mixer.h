@@ -1,0 +1,103 @@
+// The layer's one audio output: the built-in synthesizer's music with the sound effects on top.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Synth.h"
+#include "backend/audio.h"
+
+namespace tsy::winmm {
+
+// A sound converted to the stream's rate: interleaved stereo floats.
+struct Sound {
+  std::vector<float> samples;
+  int Frames() const { return static_cast<int>(samples.size() / 2); }
+};
+
+// Maps the frames of the stream to the moments messages were sent, following the callbacks'
+// arrival times slowly so that their jitter does not move notes.
+class AudioClock {
+ public:
+  AudioClock(double rate, int64_t delayNs) : m_rate(rate), m_delayNs(delayNs) {}
+  // The message time of the first frame of the buffer the callback arriving at nowNs renders.
+  int64_t Begin(int64_t nowNs, int frames);
+  int64_t DelayNs() const { return m_delayNs; }
+
+ private:
+  double m_rate;
+  int64_t m_delayNs;
+  bool m_started = false;
+  double m_base = 0;
+  int64_t m_frames = 0;
+};
+
+// Mixing for one stream format; the callback's whole work.
+class MixCore {
+ public:
+  MixCore(const audio::StreamFormat& format, BuiltinSynth* synth);
+  // Fills frames of the stream's sample type; never blocks, never allocates.
+  void Render(void* out, int frames, int64_t nowNs);
+  // Plays sound from its start, cutting the one playing; nullptr stops. Any thread.
+  void Play(const Sound* sound);
+  bool SoundPlaying() const { return m_soundPlaying.load(std::memory_order_acquire); }
+  const audio::StreamFormat& Format() const { return m_format; }
+  AudioClock& Clock() { return m_clock; }
+
+  static constexpr double kEffectGain = 0.9;
+  static constexpr int kBlock = 1024;
+
+ private:
+  void RenderFloat(float* out, int frames, int64_t nowNs);
+
+  audio::StreamFormat m_format;
+  BuiltinSynth* m_synth;
+  AudioClock m_clock;
+  std::vector<float> m_scratch;
+  std::atomic<const Sound*> m_request{nullptr};
+  std::atomic<uint64_t> m_requestSerial{0};
+  uint64_t m_seenSerial = 0;
+  const Sound* m_sound = nullptr;
+  int m_soundFrame = 0;
+  std::atomic<bool> m_soundPlaying{false};
+};
+
+// The process's output stream, opened on first use and kept open.
+class Mixer {
+ public:
+  static Mixer& Get();
+  // Opens the backend's stream once; false (with one note) when there is none.
+  bool EnsureOpen();
+  // Starts loading the built-in synthesizer's SoundFont (once); never waits for it.
+  void StartSynth(const std::string& soundFont);
+  BuiltinSynth* Synth() { return m_synthReady.load(std::memory_order_acquire); }
+  MixCore* Core() { return m_core.get(); }
+  // The sound converted to the stream's format, cached by key; nullptr when unusable.
+  const Sound* Convert(const std::string& key, const unsigned char* wave, size_t size);
+  void Close();
+
+ private:
+  static void Callback(void* user, void* out, int frames);
+
+  std::mutex m_lock;
+  bool m_tried = false;
+  bool m_open = false;
+  const audio::AudioDevice* m_device = nullptr;
+  std::unique_ptr<BuiltinSynth> m_synth;
+  std::atomic<BuiltinSynth*> m_synthReady{nullptr};
+  std::unique_ptr<MixCore> m_core;
+  bool m_synthStarted = false;
+  std::vector<std::pair<std::string, std::unique_ptr<Sound>>> m_sounds;
+};
+
+// Decodes a RIFF WAVE file of PCM (8 or 16 bit, mono or stereo) and converts it to stereo
+// floats at rate; false when the bytes are not such a file.
+bool DecodeWave(const unsigned char* data, size_t size, double rate, Sound* out);
+
+int64_t MonotonicNs();
+
+}  // namespace tsy::winmm

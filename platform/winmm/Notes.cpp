@@ -1,0 +1,24 @@
+#include "Notes.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace tsy::winmm {
+
+void Note(const char* format, ...) {
+  static std::mutex lock;
+  static std::set<std::string> said;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::lock_guard<std::mutex> guard(lock);
+  if (!said.insert(text).second) return;
+  std::fprintf(stderr, "winmm: %s\n", text);
+}
+
+}  // namespace tsy::winmm

@@ -1,0 +1,172 @@
+#include "Synth.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Notes.h"
+
+namespace tsy::winmm {
+
+namespace {
+
+void QuietLog(int level, const char* message, void*) {
+  if (level <= FLUID_ERR) std::fprintf(stderr, "fluidsynth: %s\n", message);
+}
+
+void InstallFluidLog() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    fluid_set_log_function(FLUID_PANIC, QuietLog, nullptr);
+    fluid_set_log_function(FLUID_ERR, QuietLog, nullptr);
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+  });
+}
+
+}  // namespace
+
+BuiltinSynth::BuiltinSynth() {
+  for (int c = 0; c < 16; ++c) {
+    m_program[c] = -1;
+    m_bend[c] = -1;
+    m_pressure[c] = -1;
+    for (int k = 0; k < 128; ++k) m_control[c][k] = -1;
+  }
+}
+
+BuiltinSynth::~BuiltinSynth() {
+  if (m_loader.joinable()) m_loader.join();
+  if (m_synth) delete_fluid_synth(m_synth);
+  if (m_settings) delete_fluid_settings(m_settings);
+}
+
+bool BuiltinSynth::Load(const std::string& soundFont, double sampleRate) {
+  InstallFluidLog();
+  m_rate = sampleRate;
+  m_settings = new_fluid_settings();
+  if (!m_settings) return false;
+  fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
+  fluid_settings_setnum(m_settings, "synth.gain", kGain);
+  fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
+  fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+  m_synth = new_fluid_synth(m_settings);
+  if (!m_synth) return false;
+  if (fluid_synth_sfload(m_synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+    Note("the SoundFont %s cannot be loaded; the built-in synthesizer is silent", soundFont.c_str());
+    return false;
+  }
+  m_ready.store(m_synth, std::memory_order_release);
+  return true;
+}
+
+bool BuiltinSynth::LoadNow(const std::string& soundFont, double sampleRate) {
+  bool ok = Load(soundFont, sampleRate);
+  m_done.store(true, std::memory_order_release);
+  return ok;
+}
+
+void BuiltinSynth::LoadAsync(const std::string& soundFont, double sampleRate) {
+  m_loader = std::thread([this, soundFont, sampleRate] { LoadNow(soundFont, sampleRate); });
+}
+
+bool BuiltinSynth::Post(uint32_t message, int64_t timeNs) {
+  std::lock_guard<std::mutex> lock(m_producers);
+  return m_queue.Push({timeNs, message});
+}
+
+void BuiltinSynth::Remember(uint32_t message) {
+  if (message == kReset) {
+    for (int c = 0; c < 16; ++c) {
+      m_control[c][64] = -1;
+      m_bend[c] = -1;
+    }
+    return;
+  }
+  int status = message & 0xF0, channel = message & 0x0F;
+  int data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
+  switch (status) {
+    case 0xB0: m_control[channel][data1] = static_cast<int16_t>(data2); break;
+    case 0xC0: m_program[channel] = static_cast<int16_t>(data1); break;
+    case 0xD0: m_pressure[channel] = static_cast<int16_t>(data1); break;
+    case 0xE0: m_bend[channel] = static_cast<int16_t>(data1 | data2 << 7); break;
+    default: break;  // notes before the SoundFont is ready are not heard
+  }
+}
+
+void BuiltinSynth::Restore(fluid_synth_t* synth) {
+  for (int c = 0; c < 16; ++c) {
+    if (m_program[c] >= 0) fluid_synth_program_change(synth, c, m_program[c]);
+    for (int k = 0; k < 128; ++k)
+      if (m_control[c][k] >= 0 && k != 120 && k != 123) fluid_synth_cc(synth, c, k, m_control[c][k]);
+    if (m_bend[c] >= 0) fluid_synth_pitch_bend(synth, c, m_bend[c]);
+    if (m_pressure[c] >= 0) fluid_synth_channel_pressure(synth, c, m_pressure[c]);
+  }
+}
+
+void BuiltinSynth::Apply(fluid_synth_t* synth, uint32_t message) {
+  if (message == kReset) {
+    for (int c = 0; c < 16; ++c) {
+      fluid_synth_cc(synth, c, 120, 0);
+      fluid_synth_cc(synth, c, 64, 0);
+      fluid_synth_cc(synth, c, 123, 0);
+    }
+    return;
+  }
+  int status = message & 0xF0, channel = message & 0x0F;
+  int data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
+  switch (status) {
+    case 0x80: fluid_synth_noteoff(synth, channel, data1); break;
+    case 0x90:
+      if (data2 == 0)
+        fluid_synth_noteoff(synth, channel, data1);
+      else
+        fluid_synth_noteon(synth, channel, data1, data2);
+      break;
+    case 0xA0: fluid_synth_key_pressure(synth, channel, data1, data2); break;
+    case 0xB0: fluid_synth_cc(synth, channel, data1, data2); break;
+    case 0xC0: fluid_synth_program_change(synth, channel, data1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, channel, data1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7); break;
+    default: break;
+  }
+}
+
+void BuiltinSynth::Render(float* out, int frames, int64_t startNs) {
+  fluid_synth_t* synth = m_ready.load(std::memory_order_acquire);
+  const double nsPerFrame = 1e9 / m_rate;
+  if (!synth) {
+    // Not ready yet: keep the channels' state and stay silent.
+    const int64_t endNs = startNs + static_cast<int64_t>(frames * nsPerFrame);
+    while (const Stamped* s = m_queue.Peek()) {
+      if (s->timeNs >= endNs) break;
+      Remember(s->message);
+      m_queue.Pop();
+    }
+    std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    return;
+  }
+  if (!m_restored) {
+    Restore(synth);
+    m_restored = true;
+  }
+  int done = 0;
+  while (done < frames) {
+    int until = frames;
+    const Stamped* s = m_queue.Peek();
+    if (s) {
+      double at = static_cast<double>(s->timeNs - startNs) / nsPerFrame;
+      if (at <= done) {
+        Apply(synth, s->message);
+        m_queue.Pop();
+        continue;
+      }
+      if (at < frames) until = static_cast<int>(at);
+      if (until <= done) until = done + 1;
+    }
+    fluid_synth_write_float(synth, until - done, out, 2 * done, 2, out, 2 * done + 1, 2);
+    done = until;
+  }
+}
+
+}  // namespace tsy::winmm

@@ -1,0 +1,170 @@
+// The multimedia timer: one thread per timer, sleeping to absolute deadlines.
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "tsy_winmm.h"
+
+namespace {
+
+constexpr UINT kPeriodMin = 1;
+constexpr UINT kPeriodMax = 1000000;
+// A periodic timer more than this many periods behind skips ahead instead of catching up.
+constexpr int64_t kMaxCatchUp = 100;
+
+struct Timer {
+  UINT id = 0;
+  UINT delay = 0;
+  bool periodic = false;
+  LPTIMECALLBACK callback = nullptr;
+  DWORD_PTR user = 0;
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool killed = false;
+};
+
+std::mutex g_lock;
+std::map<UINT, std::shared_ptr<Timer>> g_timers;
+UINT g_nextId = 1;
+int g_periods[1] = {0};  // raised periods in force (only counted)
+
+int64_t NowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void SleepUntil(int64_t deadline) {
+  timespec ts;
+  ts.tv_sec = deadline / 1000000000;
+  ts.tv_nsec = deadline % 1000000000;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+thread_local Timer* t_currentTimer = nullptr;
+
+void Run(std::shared_ptr<Timer> timer) {
+  t_currentTimer = timer.get();
+  prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  sched_param param{};
+  param.sched_priority = 10;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // only where allowed
+
+  const int64_t period = static_cast<int64_t>(timer->delay) * 1000000;
+  int64_t deadline = NowNs() + period;
+  for (;;) {
+    // Sleep in one piece unless killed; the kill wakes the condition variable.
+    {
+      std::unique_lock<std::mutex> lock(timer->lock);
+      if (timer->killed) break;
+    }
+    int64_t now = NowNs();
+    if (deadline - now > 2000000) {
+      // Long waits go through the condition variable so that a kill ends them at once.
+      std::unique_lock<std::mutex> lock(timer->lock);
+      timer->wake.wait_for(lock, std::chrono::nanoseconds(deadline - now - 1000000), [&] { return timer->killed; });
+      if (timer->killed) break;
+    }
+    SleepUntil(deadline);
+    {
+      std::lock_guard<std::mutex> lock(timer->lock);
+      if (timer->killed) break;
+    }
+    timer->callback(timer->id, 0, timer->user, 0, 0);
+    if (!timer->periodic) break;
+    deadline += period;
+    int64_t behind = NowNs() - deadline;
+    if (behind > kMaxCatchUp * period) deadline += (behind / period) * period;
+  }
+  std::lock_guard<std::mutex> lock(g_lock);
+  auto it = g_timers.find(timer->id);
+  if (it != g_timers.end() && it->second == timer) {
+    // A one-shot timer that fired, or a timer killed from its own callback: nobody joins it.
+    if (timer->thread.joinable()) timer->thread.detach();
+    g_timers.erase(it);
+  }
+}
+
+}  // namespace
+
+MMRESULT WINAPI timeGetDevCaps(LPTIMECAPS ptc, UINT cbtc) {
+  if (!ptc || cbtc < sizeof(TIMECAPS)) return TIMERR_STRUCT;
+  ptc->wPeriodMin = kPeriodMin;
+  ptc->wPeriodMax = kPeriodMax;
+  return TIMERR_NOERROR;
+}
+
+MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) {
+  if (uPeriod < kPeriodMin || uPeriod > kPeriodMax) return TIMERR_NOCANDO;
+  std::lock_guard<std::mutex> lock(g_lock);
+  ++g_periods[0];
+  return TIMERR_NOERROR;
+}
+
+MMRESULT WINAPI timeEndPeriod(UINT uPeriod) {
+  if (uPeriod < kPeriodMin || uPeriod > kPeriodMax) return TIMERR_NOCANDO;
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (g_periods[0] == 0) return TIMERR_NOCANDO;
+  --g_periods[0];
+  return TIMERR_NOERROR;
+}
+
+MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT /*uResolution*/, LPTIMECALLBACK fptc, DWORD_PTR dwUser,
+                             UINT fuEvent) {
+  if (!fptc || uDelay < kPeriodMin || uDelay > kPeriodMax) return 0;
+  if (fuEvent & (TIME_CALLBACK_EVENT_SET | TIME_CALLBACK_EVENT_PULSE)) return 0;
+  auto timer = std::make_shared<Timer>();
+  timer->delay = uDelay;
+  timer->periodic = (fuEvent & TIME_PERIODIC) != 0;
+  timer->callback = fptc;
+  timer->user = dwUser;
+  std::lock_guard<std::mutex> lock(g_lock);
+  do {
+    timer->id = g_nextId++;
+  } while (timer->id == 0 || g_timers.count(timer->id));
+  g_timers[timer->id] = timer;
+  try {
+    timer->thread = std::thread(Run, timer);
+  } catch (...) {
+    g_timers.erase(timer->id);
+    return 0;
+  }
+  return timer->id;
+}
+
+MMRESULT WINAPI timeKillEvent(UINT uTimerID) {
+  std::shared_ptr<Timer> timer;
+  std::thread thread;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = g_timers.find(uTimerID);
+    if (it == g_timers.end()) return MMSYSERR_INVALPARAM;
+    timer = it->second;
+    g_timers.erase(it);
+    if (t_currentTimer == timer.get()) {
+      // From the timer's own callback: it ends when the callback returns.
+      if (timer->thread.joinable()) timer->thread.detach();
+    } else {
+      thread = std::move(timer->thread);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(timer->lock);
+    timer->killed = true;
+  }
+  timer->wake.notify_all();
+  if (thread.joinable()) thread.join();  // waits for a running callback
+  return TIMERR_NOERROR;
+}

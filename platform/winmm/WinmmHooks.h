@@ -1,0 +1,16 @@
+// The layer's sound hooks for drivers such as the robot; not part of the system's interface.
+#pragma once
+
+namespace tsy::winmm {
+
+// Writes every short message sent to a MIDI output as one line "MILLISECONDS HEX" (milliseconds
+// since this call, three decimals; the message as six hexadecimal digits, status byte last), and
+// every midiOutReset as "MILLISECONDS reset". False when the file cannot be created.
+bool SetMidiLog(const char* path);
+// Flushes and closes the MIDI log.
+void CloseMidiLog();
+
+// Closes the audio stream (for example before the driver ends and finishes its WAV file).
+void CloseAudio();
+
+}  // namespace tsy::winmm
