@@ -80,6 +80,8 @@ PageGeometry Geometry(const Paper& paper, bool landscape) {
   page.offsetY = ToPixels(top);
   page.width = std::max(1, ToPixels(width - left - right));
   page.height = std::max(1, ToPixels(length - top - bottom));
+  page.sheetWidthPt = width * 72.0 / 2540.0;
+  page.sheetHeightPt = length * 72.0 / 2540.0;
   return page;
 }
 

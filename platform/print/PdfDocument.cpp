@@ -42,7 +42,7 @@ PdfDocument::~PdfDocument() {
 
 bool PdfDocument::BeginPage(const PageGeometry& page) {
   if (cairo_->failed || inPage_) return false;
-  cairo_pdf_surface_set_size(cairo_->surface, page.paperWidth * kPointsPerPixel, page.paperHeight * kPointsPerPixel);
+  cairo_pdf_surface_set_size(cairo_->surface, page.sheetWidthPt, page.sheetHeightPt);
   if (!cairo_->cr) cairo_->cr = cairo_create(cairo_->surface);
   cairo_t* cr = cairo_->cr;
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {

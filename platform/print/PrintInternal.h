@@ -47,6 +47,8 @@ struct PageGeometry {
   int offsetY = 0;
   int width = 0;        // the printable area
   int height = 0;
+  double sheetWidthPt = 0;   // the exact sheet in PDF points
+  double sheetHeightPt = 0;
 };
 // Landscape turns the portrait sheet a quarter turn anticlockwise: its top margin becomes the left one.
 PageGeometry Geometry(const Paper& paper, bool landscape);
@@ -128,7 +130,7 @@ HDC CreatePrinterDC(const Settings& settings);
 bool PrinterSettings(HDC hdc, Settings* settings);
 
 // The print dialog on the screen: true when the user printed, with *settings the choice. Modal for owner.
-// startPapers seeds the paper list of the destination settings names.
+// It opens on settings (destination, paper, orientation).
 bool RunPrintDialog(HWND owner, const std::vector<Destination>& destinations, Settings* settings);
 
 // One log line of the print part on standard error (what failed and why).

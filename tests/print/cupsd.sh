@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private print server for the printing tests.
-#   cupsd.sh start DIR   starts cupsd on DIR/cups.sock (loopback only, its own configuration) with one
-#                        default queue "tessaly-test" that writes each job to DIR/out/job-ID.pdf
+#   cupsd.sh start DIR   starts cupsd on DIR/cups.sock (loopback only, its own configuration) with the
+#                        default queue "tessaly-test" that writes each job to DIR/out/job-ID.pdf,
+#                        "tessaly-other" (to DIR/out-other) and "tessaly-refuses", which rejects jobs
 #   cupsd.sh stop DIR    stops it
 # Clients reach it with CUPS_SERVER=DIR/cups.sock.
 set -euo pipefail
@@ -30,10 +31,11 @@ lpadmin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
 
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/run" "$dir/log" "$dir/out" "$dir/bin/backend"
+mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/run" "$dir/log" "$dir/bin/backend" \
+  "$dir/out" "$dir/out-other" "$dir/out-refuses"
 # Filters and backends may run as another user: let them reach the folders they need.
 chmod 755 "$dir" "$dir/bin" "$dir/bin/backend"
-chmod 1777 "$dir/out"
+chmod 1777 "$dir/out" "$dir/out-other" "$dir/out-refuses"
 
 # Our own server binaries: the system's filters, plus a backend that writes each job to a file.
 for sub in filter daemon cgi-bin monitor notifier driver; do
@@ -93,3 +95,8 @@ for _ in $(seq 100); do [ -S "$dir/cups.sock" ] && break; sleep 0.1; done
 export CUPS_SERVER=$dir/cups.sock
 "$lpadmin" -p tessaly-test -E -v "tessaly-file:$dir/out" -P "$here/tessaly-test.ppd" 2>/dev/null
 "$lpadmin" -d tessaly-test
+# A second queue, and one that refuses every job.
+"$lpadmin" -p tessaly-other -E -v "tessaly-file:$dir/out-other" -P "$here/tessaly-test.ppd" 2>/dev/null
+"$lpadmin" -p tessaly-refuses -E -v "tessaly-file:$dir/out-refuses" -P "$here/tessaly-test.ppd" 2>/dev/null
+cupsreject=$(command -v cupsreject || echo /usr/sbin/cupsreject)
+"$cupsreject" -r "closed for the test" tessaly-refuses
