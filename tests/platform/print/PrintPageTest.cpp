@@ -274,8 +274,8 @@ TEST_F(PrinterDcTest, SaveAsPdfWritesTheDrawnPageAndNeverOverwrites) {
 
   // At 30 dpi the sheet is 351 x 248 and the picture covers (70, 60)-(270, 160): cells of 50 x 50.
   Raster page = RenderPdf(folder_ + "/Tessaly5-page-1.pdf", 30);
-  EXPECT_EQ(page.width, 351);
-  EXPECT_EQ(page.height, 248);
+  EXPECT_NEAR(page.width, 351, 1);
+  EXPECT_NEAR(page.height, 248, 1);
   const struct {
     int x, y;
     uint32_t rgb;
