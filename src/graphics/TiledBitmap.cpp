@@ -32,20 +32,17 @@ bool CTiledBitmap::LoadSection(HWND window) {
   if (!m_pInfo) return false;
   CFileManager file(true);
   bool ok = false;
-  if (file.Open(m_pInfo->fileName)) ok = ReadSection(file, window);
+  if (file.Open(m_pInfo->name)) ok = ReadSection(file, window);
   file.Close();
   return ok;
 }
 
 void CTiledBitmap::DrawTile(HDC dc, int index, POINT point) {
-  if (!m_pInfo || index < 0 || index >= m_pInfo->tileCount) {
-    DrawArea(dc, point, RECT{0, 0, 0, 0});
-    return;
-  }
+  if (!m_pInfo || index < 0 || index >= m_pInfo->count) return;
   DrawArea(dc, point, m_pInfo->tiles[index]);
 }
 
-void CTiledBitmap::DrawArea(HDC dc, POINT point, const RECT& source) { CDIBSection::Draw(dc, point, source); }
+void CTiledBitmap::DrawArea(HDC dc, POINT point, const TileRect& source) { CDIBSection::Draw(dc, point, source); }
 
 CTiledButton::CTiledButton() : m_nState(6), m_nShownTile(0) {}
 
@@ -57,7 +54,7 @@ void CTiledButton::SetState(HDC dc, int state, POINT point) {
     next = 3;
   m_nState = next;
 
-  const int tiles = GetInfo() ? GetInfo()->tileCount : 0;
+  const int tiles = GetInfo() ? GetInfo()->count : 0;
   if (tiles == 2) {
     if (next == 0)
       m_nShownTile = 0;

@@ -11,7 +11,7 @@ class CTiledBitmap : public CDIBSection {
   ~CTiledBitmap() override;
   virtual void DrawTile(HDC dc, int index, POINT point);
   // Copies source {x, y, width, height} of the picture to the point.
-  virtual void DrawArea(HDC dc, POINT point, const RECT& source);
+  virtual void DrawArea(HDC dc, POINT point, const TileRect& source);
 
   void SetInfo(const SpriteSheetInfo* info) { m_pInfo = info; }
   const SpriteSheetInfo* GetInfo() const { return m_pInfo; }

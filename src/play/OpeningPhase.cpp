@@ -1,5 +1,6 @@
 #include "play/OpeningPhase.h"
 
+#include "persistence/FileNames.h"
 #include "play/ButtonSet.h"
 #include "ui/Subclass.h"
 
@@ -7,14 +8,13 @@ COpeningPhase OpeningPhase;
 
 namespace {
 
-const RECT kStartTiles[2] = {{0, 0, 124, 50}, {0, 50, 124, 50}};
 SpriteSheetInfo g_StartButtonInfo[1];
 
 }  // namespace
 
 COpeningPhase::COpeningPhase() {
-  m_Title.SetInfo(&TITLE_INFO);
-  m_Pattern.SetInfo(&PATTERN_INFO);
+  m_Title.SetInfo(&g_TitleInfo);
+  m_Pattern.SetInfo(&g_BackgroundInfo);
   SetOpeningPictures(&m_Title, &m_Pattern);
 }
 
@@ -28,7 +28,7 @@ void COpeningPhase::LoadArt(HWND window) {
 void COpeningPhase::Paint(HDC dc) { DrawOpeningScreen(dc); }
 
 void COpeningPhase::CreateControls(HWND window) {
-  SetSheetInfo(g_StartButtonInfo[0], 2, kStartTiles, START_BUTTON_NAME);
+  g_StartButtonInfo[0] = SpriteSheetInfo{2, g_StartButtonTiles, g_StartButtonName};
   g_StartButtons.LoadImages(g_StartButtonInfo, window);
   g_StartButtons.CreateButtons(window, g_StartButtonTable);
   g_StartButtons.AttachSubclass();

@@ -4,6 +4,7 @@
 #include "audio/SoundEffect.h"
 #include "graphics/AnimDoc.h"
 #include "graphics/AnimView.h"
+#include "persistence/FileNames.h"
 #include "persistence/Initialization.h"
 #include "persistence/StickersUsed.h"
 #include "play/ButtonSet.h"
@@ -14,16 +15,9 @@ CPlayingPhase PlayingPhase;
 
 namespace {
 
-const RECT kQuitTiles[2] = {{0, 0, 128, 50}, {0, 50, 128, 50}};
-const RECT kClearTiles[2] = {{0, 0, 190, 34}, {0, 34, 190, 34}};
-const RECT kSquareTiles[2] = {{0, 0, 64, 60}, {0, 60, 64, 60}};
-const RECT kSheetTiles[2] = {{0, 0, 60, 65}, {0, 65, 60, 65}};
-const RECT kStickerTiles[5] = {
-    {0, 0, 60, 60}, {60, 0, 60, 60}, {120, 0, 60, 60}, {180, 0, 60, 60}, {240, 0, 60, 60}};
-
 SpriteSheetInfo g_MenuButtonInfo[6];
 SpriteSheetInfo g_SheetButtonInfo[8];
-SpriteSheetInfo g_StickerButtonInfo[224];
+SpriteSheetInfo g_StickerButtonInfo[NUMBEROFSTICKERGRAPHICS];
 
 void SetButtonState(HWND button, BOOL pushed) {
   if (button) SendMessageA(button, BM_SETSTATE, pushed, 0);
@@ -33,11 +27,11 @@ void SetButtonState(HWND button, BOOL pushed) {
 
 CPlayingPhase::CPlayingPhase()
     : m_nCurrentSheet(FIRST_SHEET_ID), m_nFocusedSheet(NO_BUTTON), m_nSheetHover(0), m_nPressedSticker(NO_BUTTON) {
-  m_Pictures[0].SetInfo(&STRIPS_INFO);
-  m_Pictures[1].SetInfo(&BANDS_INFO);
-  m_Pictures[2].SetInfo(&PAGEMARKS_INFO);
-  m_Pictures[3].SetInfo(&NUMBERS_INFO);
-  m_Pictures[4].SetInfo(&LABELS_INFO);
+  m_Pictures[0].SetInfo(&g_HorizontalStripsInfo);
+  m_Pictures[1].SetInfo(&g_VerticalStripsInfo);
+  m_Pictures[2].SetInfo(&g_PageMarksInfo);
+  m_Pictures[3].SetInfo(&g_NumbersInfo);
+  m_Pictures[4].SetInfo(&g_CounterLabelsInfo);
   SetPlayingPictures(m_Pictures);
 }
 
@@ -48,10 +42,12 @@ void CPlayingPhase::LoadArt(HWND window) {
 }
 
 void CPlayingPhase::LoadButtonImages(HWND window) {
-  const RECT* menuTiles[6] = {kQuitTiles, kSquareTiles, kClearTiles, kSquareTiles, kSquareTiles, kSquareTiles};
-  for (int i = 0; i < 6; ++i) SetSheetInfo(g_MenuButtonInfo[i], 2, menuTiles[i], COMMAND_BUTTON_NAMES[i]);
-  for (int i = 0; i < 8; ++i) SetSheetInfo(g_SheetButtonInfo[i], 2, kSheetTiles, SHEET_BUTTON_NAMES[i]);
-  for (int i = 0; i < 224; ++i) SetSheetInfo(g_StickerButtonInfo[i], 5, kStickerTiles, STICKER_BUTTON_NAMES[i]);
+  const TileRect* menuTiles[6] = {g_QuitButtonTiles,  g_SmallButtonTiles, g_ClearAllButtonTiles,
+                                  g_SmallButtonTiles, g_SmallButtonTiles, g_SmallButtonTiles};
+  for (int i = 0; i < 6; ++i) g_MenuButtonInfo[i] = SpriteSheetInfo{2, menuTiles[i], g_CommandButtonNames[i]};
+  for (int i = 0; i < 8; ++i) g_SheetButtonInfo[i] = SpriteSheetInfo{2, g_SheetButtonTiles, g_SheetButtonNames[i]};
+  for (int i = 0; i < NUMBEROFSTICKERGRAPHICS; ++i)
+    g_StickerButtonInfo[i] = SpriteSheetInfo{5, g_StickerButtonTiles, g_StickerButtonNames[i]};
   g_MenuButtons.LoadImages(g_MenuButtonInfo, window);
   g_SheetButtons.LoadImages(g_SheetButtonInfo, window);
   g_StickerButtons.LoadImages(g_StickerButtonInfo, window);
@@ -173,7 +169,7 @@ void CPlayingPhase::PeelSticker(HWND window, UINT id) {
   POINT mouse;
   GetCursorPos(&mouse);
   ScreenToClient(page, &mouse);
-  CSprite* sprite = g_AnimDoc.AddSticker(STICKER_PICTURE_NAMES[index], index, mouse);
+  CSprite* sprite = g_AnimDoc.AddSticker(g_StickerPictureNames[index], index, mouse);
   if (sprite) g_AnimView.BeginDrag(page, mouse.x, mouse.y, sprite);
 }
 

@@ -32,9 +32,7 @@ std::string g_Backgrounds[BD_KINDS];
 
 HINSTANCE g_hDialogInstance = NULL;
 
-HINSTANCE DialogInstance() {
-  return g_hDialogInstance ? g_hDialogInstance : GetModuleHandleA(NULL);
-}
+HINSTANCE DialogInstance() { return g_hDialogInstance; }
 
 // Writes into the fixed template block, never past its end.
 class TemplateWriter {
@@ -170,8 +168,7 @@ INT_PTR ShowBitmapDialog(HWND owner, int kind, DLGPROC proc, LPCSTR background) 
     MessageBoxA(owner, "Insufficient memory.", "Dialog Box Error", MB_OK);
     return 0;
   }
-  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
-  if (instance) g_hDialogInstance = instance;
+  g_hDialogInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
   LPCDLGTEMPLATEA dialogTemplate = static_cast<LPCDLGTEMPLATEA>(GlobalLock(block));
   INT_PTR result = DialogBoxIndirectParamA(DialogInstance(), dialogTemplate, owner, proc,
                                            reinterpret_cast<LPARAM>(background));
@@ -270,7 +267,6 @@ BOOL DrawBitmapButton(const DRAWITEMSTRUCT* item, LPCSTR downName, LPCSTR upName
 void CentreDialog(HWND dialog, int yOffset) {
   RECT parent = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   HWND parentWindow = GetParent(dialog);
-  if (!parentWindow) parentWindow = GetWindow(dialog, GW_OWNER);
   if (parentWindow) GetWindowRect(parentWindow, &parent);
   RECT own;
   if (!GetWindowRect(dialog, &own)) return;
