@@ -1,0 +1,278 @@
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "win32.h"
+
+namespace {
+
+HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+  return CreateFileA(path.c_str(), access, share, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+TEST(CreateFileA, DispositionsAndFailureCodes) {
+  TempDir dir;
+  WriteBytes(dir / "old.dat", "old content");
+  mkdir((dir / "sub").c_str(), 0777);
+  struct Case {
+    std::string path;
+    DWORD disposition;
+    bool opens;
+    DWORD error;
+  } cases[] = {
+      {dir / "missing.dat", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+      {dir / "nodir/missing.dat", OPEN_EXISTING, false, ERROR_PATH_NOT_FOUND},
+      {dir / "nodir/new.dat", CREATE_ALWAYS, false, ERROR_PATH_NOT_FOUND},
+      {dir / "old.dat", CREATE_NEW, false, ERROR_FILE_EXISTS},
+      {dir / "sub", OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
+      {"", OPEN_EXISTING, false, ERROR_PATH_NOT_FOUND},
+      {dir / "new.dat", CREATE_NEW, true, ERROR_SUCCESS},
+      {dir / "fresh.dat", CREATE_ALWAYS, true, ERROR_SUCCESS},
+      {dir / "old.dat", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+      {dir / "old.dat", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " disposition " + std::to_string(c.disposition));
+    SetLastError(12345);
+    HANDLE h = Open(c.path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+    EXPECT_EQ(GetLastError(), c.error);
+    if (h != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(h));
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir / "old.dat"), "") << "CREATE_ALWAYS empties an existing file";
+}
+
+TEST(CreateFileA, BackslashesAreSeparators) {
+  TempDir dir;
+  mkdir((dir / "data005").c_str(), 0777);
+  WriteBytes(dir / "data005/s0101.dat", "picture");
+  std::string windowsStyle = dir.path() + "\\data005\\s0101.dat";
+  HANDLE h = Open(windowsStyle, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(h, NULL), 7u);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesA((dir.path() + "\\data005").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+}
+
+TEST(CreateFileA, ShareModesAreEnforcedBetweenHandles) {
+  TempDir dir;
+  WriteBytes(dir / "f.dat", "x");
+  HANDLE reader = Open(dir / "f.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  HANDLE second = Open(dir / "f.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_NE(second, INVALID_HANDLE_VALUE) << "two readers that share reading";
+  SetLastError(0);
+  EXPECT_EQ(Open(dir / "f.dat", GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  SetLastError(0);
+  EXPECT_EQ(Open(dir / "f.dat", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(ReadBytes(dir / "f.dat"), "x") << "a refused CREATE_ALWAYS must not truncate";
+  CloseHandle(reader);
+  CloseHandle(second);
+  HANDLE writer = Open(dir / "f.dat", GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "free again once the readers closed";
+  CloseHandle(writer);
+}
+
+TEST(ReadWriteFile, RoundTripPositionsAndSize) {
+  TempDir dir;
+  HANDLE h = Open(dir / "rw.dat", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 99;
+  ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, NULL));
+  EXPECT_EQ(n, 10u);
+  EXPECT_EQ(GetFileSize(h, NULL), 10u);
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(h, &high), 10u);
+  EXPECT_EQ(high, 0u);
+
+  EXPECT_EQ(SetFilePointer(h, 4, NULL, FILE_BEGIN), 4u);
+  char buf[16] = {};
+  ASSERT_TRUE(ReadFile(h, buf, 3, &n, NULL));
+  EXPECT_EQ(std::string(buf, n), "456");
+  EXPECT_EQ(SetFilePointer(h, 0, NULL, FILE_CURRENT), 7u);
+  EXPECT_EQ(SetFilePointer(h, -2, NULL, FILE_END), 8u);
+  ASSERT_TRUE(ReadFile(h, buf, 16, &n, NULL));
+  EXPECT_EQ(std::string(buf, n), "89") << "a read past the end gives what is there";
+  ASSERT_TRUE(ReadFile(h, buf, 16, &n, NULL));
+  EXPECT_EQ(n, 0u) << "at the end of the file a read succeeds with 0 bytes";
+
+  SetLastError(0);
+  EXPECT_EQ(SetFilePointer(h, -1, NULL, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+  EXPECT_EQ(SetFilePointer(h, 0, NULL, FILE_CURRENT), 10u) << "a refused seek keeps the position";
+  SetLastError(0);
+  EXPECT_EQ(SetFilePointer(h, 0, NULL, 7), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  SetFilePointer(h, 5, NULL, FILE_BEGIN);
+  EXPECT_TRUE(SetEndOfFile(h));
+  EXPECT_EQ(GetFileSize(h, NULL), 5u);
+  EXPECT_TRUE(FlushFileBuffers(h));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_EQ(ReadBytes(dir / "rw.dat"), "01234");
+}
+
+TEST(ReadWriteFile, AccessIsChecked) {
+  TempDir dir;
+  WriteBytes(dir / "f.dat", "abc");
+  HANDLE reader = Open(dir / "f.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  HANDLE writer = Open(dir / "f.dat", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  char buf[4];
+  DWORD n = 5;
+  SetLastError(0);
+  EXPECT_FALSE(WriteFile(reader, "x", 1, &n, NULL));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(n, 0u);
+  SetLastError(0);
+  EXPECT_FALSE(ReadFile(writer, buf, 1, &n, NULL));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(reader);
+  CloseHandle(writer);
+}
+
+// Every call on a handle that is not a live file handle fails with ERROR_INVALID_HANDLE.
+TEST(Handles, StaleOrWrongHandlesFailCleanly) {
+  TempDir dir;
+  HANDLE closed = Open(dir / "c.dat", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_TRUE(CloseHandle(closed));
+  HANDLE mutex = CreateMutexA(NULL, FALSE, NULL);
+  int local = 0;
+  struct Case {
+    const char* what;
+    HANDLE h;
+  } cases[] = {{"null", NULL},
+               {"invalid", INVALID_HANDLE_VALUE},
+               {"closed", closed},
+               {"mutex", mutex},
+               {"stack address", &local}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char buf[4];
+    DWORD n = 9;
+    SetLastError(0);
+    EXPECT_FALSE(ReadFile(c.h, buf, 4, &n, NULL));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(n, 0u);
+    SetLastError(0);
+    EXPECT_FALSE(WriteFile(c.h, "abcd", 4, &n, NULL));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    SetLastError(0);
+    EXPECT_EQ(SetFilePointer(c.h, 0, NULL, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    SetLastError(0);
+    EXPECT_EQ(GetFileSize(c.h, NULL), INVALID_FILE_SIZE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    SetLastError(0);
+    EXPECT_EQ(CreateFileMappingA(c.h, NULL, PAGE_READONLY, 0, 0, NULL), nullptr);
+    if (c.h != INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    SetLastError(0);
+    EXPECT_EQ(MapViewOfFile(c.h, FILE_MAP_READ, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    if (c.h != mutex) {
+      SetLastError(0);
+      EXPECT_FALSE(CloseHandle(c.h));
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+  }
+  EXPECT_TRUE(CloseHandle(mutex));
+  EXPECT_FALSE(CloseHandle(mutex)) << "closing twice";
+}
+
+TEST(FileMapping, ViewsOfAFile) {
+  TempDir dir;
+  WriteBytes(dir / "m.dat", "mapped bytes");
+  WriteBytes(dir / "empty.dat", "");
+  HANDLE file = Open(dir / "m.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  HANDLE mapping = CreateFileMappingA(file, NULL, PAGE_READONLY, 0, 0, NULL);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_TRUE(CloseHandle(file)) << "the mapping keeps the file";
+  SetLastError(0);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  SetLastError(0);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 100, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MAPPED_ALIGNMENT);
+  SetLastError(0);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 13), nullptr) << "a view beyond the section";
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(CloseHandle(mapping)) << "the view keeps the section";
+  EXPECT_EQ(std::string(view, 12), "mapped bytes");
+  SetLastError(0);
+  EXPECT_FALSE(UnmapViewOfFile(view + 1));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_FALSE(UnmapViewOfFile(view)) << "unmapping twice";
+
+  HANDLE empty = Open(dir / "empty.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  SetLastError(0);
+  EXPECT_EQ(CreateFileMappingA(empty, NULL, PAGE_READONLY, 0, 0, NULL), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+  SetLastError(0);
+  EXPECT_EQ(CreateFileMappingA(empty, NULL, PAGE_READWRITE, 0, 0, NULL), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "a read-only handle cannot back a writable section";
+  CloseHandle(empty);
+}
+
+TEST(Directories, CreateAttributesAndCurrentDirectory) {
+  TempDir dir;
+  SetLastError(0);
+  EXPECT_TRUE(CreateDirectoryA((dir.path() + "\\save005").c_str(), NULL));
+  EXPECT_FALSE(CreateDirectoryA((dir / "save005").c_str(), NULL));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryA((dir / "a/b").c_str(), NULL));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  WriteBytes(dir / "file.dat", "x");
+  EXPECT_EQ(GetFileAttributesA((dir / "save005").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesA((dir / "file.dat").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  SetLastError(0);
+  EXPECT_EQ(GetFileAttributesA((dir / "none").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  char saved[PATH_MAX];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.path().c_str()));
+  char real[PATH_MAX];
+  ASSERT_NE(getcwd(real, sizeof real), nullptr);
+  const DWORD length = static_cast<DWORD>(strlen(real));
+  EXPECT_EQ(GetCurrentDirectoryA(0, NULL), length + 1) << "the size query counts the terminator";
+  char small[4] = {'#', '#', '#', '#'};
+  EXPECT_EQ(GetCurrentDirectoryA(sizeof small, small), length + 1);
+  EXPECT_EQ(small[0], '#') << "a short buffer is left alone";
+  std::string buffer(length + 1, '#');
+  EXPECT_EQ(GetCurrentDirectoryA(length + 1, &buffer[0]), length);
+  EXPECT_STREQ(buffer.c_str(), real) << "the POSIX directory, unchanged";
+  ASSERT_TRUE(SetCurrentDirectoryA(saved));
+}
+
+TEST(DeleteAndMove, ReplaceAFile) {
+  TempDir dir;
+  WriteBytes(dir / "new.tmp", "new");
+  WriteBytes(dir / "target", "old");
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExA((dir / "new.tmp").c_str(), (dir / "target").c_str(), 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(MoveFileExA((dir / "new.tmp").c_str(), (dir / "target").c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(ReadBytes(dir / "target"), "new");
+  EXPECT_TRUE(DeleteFileA((dir / "target").c_str()));
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileA((dir / "target").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace

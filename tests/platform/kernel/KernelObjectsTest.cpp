@@ -1,0 +1,136 @@
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "win32.h"
+
+namespace {
+
+std::string UniqueName(const char* what) {
+  return std::string("Tessaly5Test.") + what + "." + std::to_string(getpid()) + "." +
+         std::to_string(reinterpret_cast<uintptr_t>(&what) & 0xFFFF);
+}
+
+// Runs f in a child process and returns its exit code.
+template <class F>
+int InChild(F f) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(f());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit code carries GetLastError() after CreateMutexA in another process.
+int MutexErrorInChild(const std::string& name) {
+  return InChild([&] {
+    HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
+    return h ? static_cast<int>(GetLastError() & 0xFF) : 250;
+  });
+}
+
+TEST(NamedMutex, TellsASecondProcessThatItExists) {
+  const std::string name = UniqueName("mutex");
+  EXPECT_EQ(MutexErrorInChild(name), 0) << "nobody holds it";
+  HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(MutexErrorInChild(name), static_cast<int>(ERROR_ALREADY_EXISTS));
+  HANDLE again = CreateMutexA(NULL, FALSE, name.c_str());
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << "also within the process";
+  EXPECT_TRUE(ReleaseMutex(h));
+  EXPECT_FALSE(ReleaseMutex(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+  CloseHandle(h);
+  EXPECT_EQ(MutexErrorInChild(name), static_cast<int>(ERROR_ALREADY_EXISTS)) << "one handle is still open";
+  CloseHandle(again);
+  EXPECT_EQ(MutexErrorInChild(name), 0) << "gone with its last handle";
+}
+
+TEST(NamedMutex, IsReleasedWhenItsProcessIsKilled) {
+  const std::string name = UniqueName("killed");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    CreateMutexA(NULL, TRUE, name.c_str());
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(MutexErrorInChild(name), static_cast<int>(ERROR_ALREADY_EXISTS));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(MutexErrorInChild(name), 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST(NamedSection, IsSharedBetweenProcessesAndFreshAfterTheLastCloses) {
+  const std::string name = UniqueName("section");
+  HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  auto* shared = static_cast<uint32_t*>(MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(shared, nullptr);
+  shared[0] = 0xC0FFEE;
+
+  const int seen = InChild([&] {
+    HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
+    if (!other || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
+    auto* view = static_cast<uint32_t*>(MapViewOfFile(other, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (!view || view[0] != 0xC0FFEE) return 2;
+    view[1] = 77;
+    return 0;
+  });
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(shared[1], 77u) << "the child's write is seen here";
+
+  UnmapViewOfFile(shared);
+  CloseHandle(h);
+  const int fresh = InChild([&] {
+    HANDLE again = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
+    if (!again || GetLastError() != ERROR_SUCCESS) return 1;
+    auto* view = static_cast<uint32_t*>(MapViewOfFile(again, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    return view && view[0] == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(fresh, 0) << "no process holds it: made anew, zeroed";
+}
+
+TEST(GlobalMemory, MovableBlocksAndStaleHandles) {
+  HGLOBAL block = GlobalAlloc(GHND, 100);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GlobalSize(block), 100u);
+  auto* p = static_cast<unsigned char*>(GlobalLock(block));
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(static_cast<void*>(p), block) << "a movable block is reached through its handle";
+  EXPECT_EQ(p[0] + p[99], 0) << "zero-initialized";
+  EXPECT_EQ(GlobalLock(block), p);
+  EXPECT_TRUE(GlobalUnlock(block)) << "still locked once";
+  SetLastError(99);
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GetLastError(), NO_ERROR);
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_LOCKED);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+
+  SetLastError(0);
+  EXPECT_EQ(GlobalLock(block), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GlobalFree(block), block) << "a failed free returns the handle";
+  EXPECT_EQ(GlobalSize(block), 0u);
+
+  HGLOBAL fixed = GlobalAlloc(GPTR, 8);
+  EXPECT_EQ(GlobalLock(fixed), fixed) << "a fixed block is its own address";
+  EXPECT_EQ(GlobalFree(fixed), nullptr);
+}
+
+}  // namespace
