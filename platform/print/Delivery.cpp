@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "CupsDestination.h"
 #include "PrintInternal.h"
 
 namespace tsy::print {
@@ -122,38 +123,42 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 bool SendToQueue(const std::string& queue, const std::string& title, const std::string& bytes,
                  const Paper& paper, int* jobId, std::string* error) {
   *jobId = 0;
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
-  if (!dest) {
+  OpenDestination open(queue);
+  if (!open.dest()) {
     *error = "no such queue (" + std::string(cupsLastErrorString()) + ")";
     return false;
   }
-  bool ok = false;
-  http_t* http = cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, 5000, nullptr, nullptr, 0, nullptr, nullptr);
-  cups_dinfo_t* info = http ? cupsCopyDestInfo(http, dest) : nullptr;
-  if (!http || !info) {
+  if (!open.ok()) {
     *error = "cannot reach the queue (" + std::string(cupsLastErrorString()) + ")";
+    return false;
+  }
+  http_t* http = open.http();
+  cups_dest_t* dest = open.dest();
+  cups_dinfo_t* info = open.info();
+  // The page is already in its orientation: no orientation option, so that nothing turns it again.
+  cups_option_t* options = nullptr;
+  int count = cupsAddOption(CUPS_MEDIA, MediaOption(paper).c_str(), 0, &options);
+  int id = 0;
+  bool ok = false;
+  if (cupsCreateDestJob(http, dest, info, &id, title.c_str(), count, options) != IPP_STATUS_OK || id <= 0) {
+    *error = "the queue refused the job (" + std::string(cupsLastErrorString()) + ")";
+  } else if (cupsStartDestDocument(http, dest, info, id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
+             HTTP_STATUS_CONTINUE) {
+    *error = "the document was not accepted (" + std::string(cupsLastErrorString()) + ")";
+    cupsCancelDestJob(http, dest, id);
   } else {
-    // The page is already in its orientation: no orientation option, so that nothing turns it again.
-    cups_option_t* options = nullptr;
-    int count = cupsAddOption(CUPS_MEDIA, MediaOption(paper).c_str(), 0, &options);
-    int id = 0;
-    if (cupsCreateDestJob(http, dest, info, &id, title.c_str(), count, options) != IPP_STATUS_OK || id <= 0) {
-      *error = "the queue refused the job (" + std::string(cupsLastErrorString()) + ")";
-    } else if (cupsStartDestDocument(http, dest, info, id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
-                   HTTP_STATUS_CONTINUE ||
-               cupsWriteRequestData(http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE ||
-               cupsFinishDestDocument(http, dest, info) != IPP_STATUS_OK) {
-      *error = "the document was not accepted (" + std::string(cupsLastErrorString()) + ")";
-      cupsCancelDestJob(http, dest, id);
-    } else {
+    bool written = cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+    // The answer is read even when writing failed.
+    bool finished = cupsFinishDestDocument(http, dest, info) == IPP_STATUS_OK;
+    if (written && finished) {
       *jobId = id;
       ok = true;
+    } else {
+      *error = "the document was not accepted (" + std::string(cupsLastErrorString()) + ")";
+      cupsCancelDestJob(http, dest, id);
     }
-    cupsFreeOptions(count, options);
   }
-  if (info) cupsFreeDestInfo(info);
-  if (http) httpClose(http);
-  cupsFreeDests(1, dest);
+  cupsFreeOptions(count, options);
   return ok;
 }
 

@@ -1,6 +1,9 @@
 #include <cups/cups.h>
 
+#include "CupsDestination.h"
+
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "PrintInternal.h"
@@ -11,38 +14,33 @@ const char* const kSaveAsPdf = "Save as PDF";
 
 namespace {
 
-// A destination with its connection and capabilities, released together.
-class OpenDestination {
- public:
-  explicit OpenDestination(const std::string& name) {
-    dest_ = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
-    if (!dest_) return;
-    http_ = cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, 5000, nullptr, nullptr, 0, nullptr, nullptr);
-    if (http_) info_ = cupsCopyDestInfo(http_, dest_);
+// A readable name for a media name such as "iso_a4_210x297mm" when CUPS has no translation.
+std::string MediaLabel(const std::string& media) {
+  static const struct {
+    const char* prefix;
+    const char* label;
+  } kKnown[] = {{"iso_a3_", "A3"},         {"iso_a4_", "A4"},           {"iso_a5_", "A5"},
+                {"iso_a6_", "A6"},         {"iso_b5_", "B5"},           {"jis_b5_", "JIS B5"},
+                {"na_letter_", "US Letter"}, {"na_legal_", "US Legal"}, {"na_ledger_", "Tabloid"},
+                {"na_executive_", "Executive"}, {"na_index-4x6_", "4 x 6 in"}, {"na_5x7_", "5 x 7 in"}};
+  for (const auto& known : kKnown) {
+    if (media.compare(0, std::strlen(known.prefix), known.prefix) == 0) return known.label;
   }
-  ~OpenDestination() {
-    if (info_) cupsFreeDestInfo(info_);
-    if (http_) httpClose(http_);
-    if (dest_) cupsFreeDests(1, dest_);
+  // class_name_size: the name and the size.
+  size_t first = media.find('_');
+  size_t last = media.rfind('_');
+  if (first == std::string::npos || last == first) return media;
+  std::string name = media.substr(first + 1, last - first - 1);
+  for (char& c : name) {
+    if (c == '-' || c == '_') c = ' ';
   }
-  OpenDestination(const OpenDestination&) = delete;
-  OpenDestination& operator=(const OpenDestination&) = delete;
-
-  bool ok() const { return info_ != nullptr; }
-  cups_dest_t* dest() const { return dest_; }
-  http_t* http() const { return http_; }
-  cups_dinfo_t* info() const { return info_; }
-
- private:
-  cups_dest_t* dest_ = nullptr;
-  http_t* http_ = nullptr;
-  cups_dinfo_t* info_ = nullptr;
-};
+  return name + " (" + media.substr(last + 1) + ")";
+}
 
 Paper FromCups(const cups_size_t& size, const char* label) {
   Paper paper;
   paper.name = size.media;
-  paper.label = label && *label ? label : size.media;
+  paper.label = label && *label && paper.name != label ? label : MediaLabel(paper.name);
   paper.width = size.width;
   paper.length = size.length;
   paper.left = size.left;

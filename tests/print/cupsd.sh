@@ -95,6 +95,7 @@ for _ in $(seq 100); do [ -S "$dir/cups.sock" ] && break; sleep 0.1; done
 export CUPS_SERVER=$dir/cups.sock
 "$lpadmin" -p tessaly-test -E -v "tessaly-file:$dir/out" -P "$here/tessaly-test.ppd" 2>/dev/null
 "$lpadmin" -d tessaly-test
+for queue in tessaly-test tessaly-other tessaly-refuses; do "$lpadmin" -p $queue -o media-default=iso_a4_210x297mm; done
 # A second queue, and one that refuses every job.
 "$lpadmin" -p tessaly-other -E -v "tessaly-file:$dir/out-other" -P "$here/tessaly-test.ppd" 2>/dev/null
 "$lpadmin" -p tessaly-refuses -E -v "tessaly-file:$dir/out-refuses" -P "$here/tessaly-test.ppd" 2>/dev/null
