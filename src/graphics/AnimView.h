@@ -1,0 +1,67 @@
+// The page view: draws the document into the off-screen buffer and drags a peeled sticker.
+#pragma once
+
+#include "graphics/AnimDoc.h"
+#include "graphics/OffScreenBufferView.h"
+#include "win32.h"
+
+class StickerOverPosition;
+
+// Page window limits for the cursor during a drag, inclusive.
+const int PAGE_CURSOR_MAX_X = 844;
+const int PAGE_CURSOR_MAX_Y = 588;
+// Posted to the page window when a sticker has stuck.
+const UINT WM_STICKER_STUCK = 2026;
+
+// What the view needs from the playing screen around it. The program's table lives beside g_AnimView
+// (AnimViewLinks.cpp); tests give their own. A missing entry is skipped.
+struct CAnimViewLinks {
+  StickerOverPosition* (*newPlacementChecker)();
+  bool (*isOverPosition)(StickerOverPosition* checker);
+  void (*soundEffect)(HWND window, int index);
+  UINT (*currentSheet)();          // command id 1007..1014
+  UINT (*pressedStickerButton)();  // command id 1015..1042
+  void (*releaseStickerButton)();
+  void (*setCursorMode)(int mode);  // 0 shown, 2 hidden
+  int (*getCursorMode)();
+  HCURSOR (*arrow)();
+  HWND (*mainWindow)();
+  HWND (*pageWindow)();
+  void (*drawStickersLeft)(HDC dc);
+};
+
+class CAnimView : public COffScreenBufferView {
+ public:
+  explicit CAnimView(const CAnimViewLinks& links);
+  void Render(const RECT* rect) override;
+  ~CAnimView() override;
+  virtual void SetDocument(CAnimDoc* document);
+  virtual void OnLButtonDown(HWND window, UINT flags, int x, int y);
+  virtual void OnRButtonDown(HWND window, UINT flags, int x, int y);
+  virtual void OnMouseMove(HWND window, UINT flags, int x, int y);
+
+  bool NewBackground(HWND window, const CDIB* picture);
+  void RedrawAll();
+  void InvalidateSprite(CSprite* sprite);
+  void BeginDrag(HWND window, int x, int y, CSprite* sprite);
+  void OnLButtonUp(HWND window, UINT flags, int x, int y);
+  void DeleteAllSprites();
+  void CancelDrag();
+  void EndDrag(HWND window);
+  void RemoveSprite(CSprite* sprite);
+
+  CAnimDoc* GetDocument() const { return m_pDocument; }
+  bool IsDragging() const { return m_bDragging; }
+  CSprite* GetCapturedSprite() const { return m_pCapturedSprite; }
+  POINT GetGrabOffset() const { return POINT{m_nGrabX, m_nGrabY}; }
+
+ private:
+  CAnimDoc* m_pDocument;
+  bool m_bDragging;
+  CSprite* m_pCapturedSprite;
+  int m_nGrabX;
+  int m_nGrabY;
+  CAnimViewLinks m_Links;
+};
+
+extern CAnimView g_AnimView;

@@ -1,0 +1,253 @@
+#include "graphics/DIB.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/Assert.h"
+#include "persistence/File.h"
+#include "persistence/FileManager.h"
+
+namespace {
+
+const BYTE kSignature[2] = {'T', '5'};
+const DWORD kHeadersSize = 14 + 40;
+
+BITMAPINFO* NewInfo() {
+  BITMAPINFO* info = new (std::nothrow) BITMAPINFO;
+  if (info) std::memset(info, 0, sizeof(BITMAPINFO));
+  return info;
+}
+
+DWORD ReadLE32(const BYTE* p) { return p[0] | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24); }
+
+// Clips a copy of w x h from (sx, sy) of a source sw x sh to (dx, dy) of a destination dw x dh.
+bool ClipCopy(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int sw, int sh, int dw, int dh) {
+  int64_t x0 = std::max<int64_t>({0, -int64_t(sx), -int64_t(dx)});
+  int64_t y0 = std::max<int64_t>({0, -int64_t(sy), -int64_t(dy)});
+  int64_t x1 = std::min<int64_t>({int64_t(w), int64_t(sw) - sx, int64_t(dw) - dx});
+  int64_t y1 = std::min<int64_t>({int64_t(h), int64_t(sh) - sy, int64_t(dh) - dy});
+  if (x0 >= x1 || y0 >= y1) return false;
+  dx = static_cast<int>(dx + x0);
+  sx = static_cast<int>(sx + x0);
+  dy = static_cast<int>(dy + y0);
+  sy = static_cast<int>(sy + y0);
+  w = static_cast<int>(x1 - x0);
+  h = static_cast<int>(y1 - y0);
+  return true;
+}
+
+inline COLORREF PixelValue(const BYTE* p) { return (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | p[2]; }
+
+}  // namespace
+
+CDIB::CDIB(int width, int height)
+    : m_pInfo(nullptr), m_pBits(nullptr), m_bOwnsBits(false), m_nWidth(0), m_nHeight(0), m_nImageSize(0) {
+  Create(width, height);
+}
+
+CDIB::~CDIB() { FreeAll(); }
+
+int CDIB::GetHeight() const { return m_nHeight; }
+
+int CDIB::GetWidth() const { return m_nWidth; }
+
+void CDIB::GetRect(LPRECT rect) const {
+  if (rect) SetRect(rect, 0, 0, m_nWidth, m_nHeight);
+}
+
+void CDIB::FreeAll() {
+  if (m_bOwnsBits) delete[] m_pBits;
+  delete m_pInfo;
+  m_pInfo = nullptr;
+  m_pBits = nullptr;
+  m_bOwnsBits = false;
+  m_nWidth = m_nHeight = 0;
+  m_nImageSize = 0;
+}
+
+void CDIB::SetInfo(BITMAPINFO* info, BYTE* pixels, bool owned) {
+  FreeAll();
+  m_pInfo = info;
+  m_pBits = pixels;
+  m_bOwnsBits = owned;
+  m_nWidth = info->bmiHeader.biWidth;
+  m_nHeight = info->bmiHeader.biHeight;
+  m_nImageSize = static_cast<DWORD>(Stride(m_nWidth)) * static_cast<DWORD>(m_nHeight);
+}
+
+bool CDIB::Create(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  int64_t size = int64_t((int64_t(width) * 3 + 3) & ~int64_t(3)) * height;
+  if (size > (int64_t(512) << 20)) return false;
+  BITMAPINFO* info = NewInfo();
+  BYTE* pixels = info ? new (std::nothrow) BYTE[static_cast<size_t>(size)] : nullptr;
+  if (!pixels) {
+    delete info;
+    return false;
+  }
+  BITMAPINFOHEADER& h = info->bmiHeader;
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  h.biCompression = BI_RGB;
+  SetInfo(info, pixels, true);
+  return true;
+}
+
+bool CDIB::Attach(const BITMAPINFO* info, BYTE* pixels) {
+  if (!info || !pixels) return false;
+  if (info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight <= 0) return false;
+  BITMAPINFO* copy = NewInfo();
+  if (!copy) return false;
+  std::memcpy(copy, info, sizeof(BITMAPINFO));
+  SetInfo(copy, pixels, false);
+  return true;
+}
+
+bool CDIB::Load(CFile& file) {
+  BYTE header[kHeadersSize];
+  DWORD got = 0;
+  file.Read(header, 14, &got);
+  if (got != 14 || header[0] != kSignature[0] || header[1] != kSignature[1]) {
+    WriteLog("Not a bitmap file");
+    return false;
+  }
+  got = 0;
+  file.Read(header + 14, 40, &got);
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, header + 14, sizeof h);
+  // The header must describe a 24-bit picture that the file's bytes can hold.
+  DWORD fileSize = file.GetSize();
+  DWORD offset = ReadLE32(header + 10);
+  int64_t stride = (int64_t(h.biWidth) * 3 + 3) & ~int64_t(3);
+  int64_t size = stride * h.biHeight;
+  if (got != 40 || h.biWidth <= 0 || h.biHeight <= 0 || h.biBitCount != 24 || offset < kHeadersSize ||
+      offset > fileSize || size > int64_t(fileSize) - offset || size > (int64_t(512) << 20)) {
+    WriteLog("Not a bitmap file");
+    return false;
+  }
+  // Anything between the headers and the pixels is skipped.
+  for (DWORD skip = offset - kHeadersSize; skip > 0;) {
+    BYTE scratch[256];
+    DWORD n = std::min<DWORD>(skip, sizeof scratch);
+    got = 0;
+    if (!file.Read(scratch, n, &got) || got != n) {
+      WriteLog("Not a bitmap file");
+      return false;
+    }
+    skip -= n;
+  }
+  BITMAPINFO* info = NewInfo();
+  BYTE* pixels = info ? new (std::nothrow) BYTE[static_cast<size_t>(size)] : nullptr;
+  if (!pixels) {
+    delete info;
+    WriteLog("Not a bitmap file");
+    return false;
+  }
+  got = 0;
+  file.Read(pixels, static_cast<DWORD>(size), &got);
+  if (got != size) {
+    delete[] pixels;
+    delete info;
+    WriteLog("Not a bitmap file");
+    return false;
+  }
+  std::memcpy(&info->bmiHeader, &h, sizeof h);
+  SetInfo(info, pixels, true);
+  return true;
+}
+
+bool CDIB::Load(const std::string& fileName) {
+  CFileManager file(true);
+  if (!file.Open(fileName)) {
+    file.Close();
+    WriteLog("Failed to open file");
+    return false;
+  }
+  bool ok = Load(file);
+  file.Close();
+  if (!ok) WriteLog("Failed to load file");
+  return ok;
+}
+
+BYTE* CDIB::GetPixelAddress(int x, int y) const {
+  if (!m_pBits || x < 0 || x >= m_nWidth || y < 0 || y >= m_nHeight) return nullptr;
+  return m_pBits + size_t(m_nHeight - 1 - y) * Stride(m_nWidth) + size_t(x) * 3;
+}
+
+BYTE* CDIB::GetPixelAddressMirrored(int x, int y) const {
+  if (x < 0 || x >= m_nWidth) return nullptr;
+  return GetPixelAddress(m_nWidth - 1 - x, y);
+}
+
+bool CDIB::GetPixel(int x, int y, COLORREF& colour) const {
+  const BYTE* p = GetPixelAddress(x, y);
+  if (!p) {
+    colour = 0;
+    WriteLog("Out of range pixel coords");
+    return false;
+  }
+  colour = PixelValue(p);
+  return true;
+}
+
+bool CDIB::GetPixelMirrored(int x, int y, COLORREF& colour) const {
+  const BYTE* p = GetPixelAddressMirrored(x, y);
+  if (!p) {
+    colour = 0;
+    WriteLog("Out of range pixel coords");
+    return false;
+  }
+  colour = PixelValue(p);
+  return true;
+}
+
+void CDIB::Blit(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORREF key) const {
+  if (!dest || w == 0 || h == 0 || !m_pBits || !dest->m_pBits) return;
+  if (!ClipCopy(dx, dy, w, h, sx, sy, m_nWidth, m_nHeight, dest->m_nWidth, dest->m_nHeight)) return;
+  const int srcStride = Stride(m_nWidth), dstStride = Stride(dest->m_nWidth);
+  const BYTE* s = GetPixelAddress(sx, sy);
+  BYTE* d = dest->GetPixelAddress(dx, dy);
+  if (key == COLOUR_KEY_NONE) {
+    for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) std::memmove(d, s, size_t(w) * 3);
+    return;
+  }
+  // The key as it is stored: blue, green, red.
+  const BYTE k0 = BYTE(key >> 16), k1 = BYTE(key >> 8), k2 = BYTE(key);
+  if (key > 0xFFFFFF) {  // no pixel can have it: every pixel is copied
+    for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) std::memmove(d, s, size_t(w) * 3);
+    return;
+  }
+  for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) {
+    // Copies each run of pixels that are not the key in one piece.
+    int i = 0;
+    while (i < w) {
+      while (i < w && s[i * 3] == k0 && s[i * 3 + 1] == k1 && s[i * 3 + 2] == k2) ++i;
+      int start = i;
+      while (i < w && !(s[i * 3] == k0 && s[i * 3 + 1] == k1 && s[i * 3 + 2] == k2)) ++i;
+      if (i > start) std::memcpy(d + start * 3, s + start * 3, size_t(i - start) * 3);
+    }
+  }
+}
+
+void CDIB::BlitMirrored(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORREF key) const {
+  if (!dest || w == 0 || h == 0 || !m_pBits || !dest->m_pBits) return;
+  // Logical source columns sx + i of the mirror image must exist, as in the plain copy.
+  if (!ClipCopy(dx, dy, w, h, sx, sy, m_nWidth, m_nHeight, dest->m_nWidth, dest->m_nHeight)) return;
+  const int srcStride = Stride(m_nWidth), dstStride = Stride(dest->m_nWidth);
+  const BYTE* s = GetPixelAddressMirrored(sx, sy);  // pixel of mirror column sx, moving left for each i
+  BYTE* d = dest->GetPixelAddress(dx, dy);
+  for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) {
+    for (int i = 0; i < w; ++i) {
+      const BYTE* p = s - i * 3;
+      if (PixelValue(p) == key) continue;
+      BYTE* q = d + i * 3;
+      q[0] = p[0];
+      q[1] = p[1];
+      q[2] = p[2];
+    }
+  }
+}
