@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PrintInternal.h"
+#include "../user/UserInternal.h"
 #include "tsy_user.h"
 
 namespace tsy::print {
@@ -411,6 +412,10 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         InvalidateRect(hwnd, nullptr, FALSE);
       }
       return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) Finish(*state, state->focus != kFocusCancel);
+      if (LOWORD(wParam) == IDCANCEL) Finish(*state, false);
+      return 0;
     case WM_CLOSE:
       Finish(*state, false);
       return 0;
@@ -420,15 +425,15 @@ LRESULT CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 bool RegisterDialogClass() {
-  static bool registered = false;
-  if (registered) return true;
+  WNDCLASSEXA existing;
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExA(nullptr, kClassName, &existing)) return true;
   WNDCLASSA wc;
   std::memset(&wc, 0, sizeof(wc));
   wc.style = CS_GLOBALCLASS;
   wc.lpfnWndProc = DialogProc;
   wc.lpszClassName = kClassName;
-  registered = RegisterClassA(&wc) != 0;
-  return registered;
+  return RegisterClassA(&wc) != 0;
 }
 
 }  // namespace
@@ -451,30 +456,12 @@ bool RunPrintDialog(HWND owner, const std::vector<Destination>& destinations, Se
   HWND dialog = CreateWindowExA(0, kClassName, "Print", WS_POPUP, x, y, kWidth, kHeight, owner, nullptr, nullptr,
                                 &state);
   if (!dialog) return false;
-  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOW);
   SetFocus(dialog);
   UpdateWindow(dialog);
-
-  bool quit = false;
-  WPARAM quitCode = 0;
-  while (!state.done) {
-    MSG msg;
-    BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      quit = true;
-      quitCode = msg.wParam;
-      break;
-    }
-    if (got < 0) break;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  // The owner is enabled again before the dialog goes, so that it gets the activation back.
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  // Enter and Escape arrive as IDOK and IDCANCEL; the owner's window is disabled meanwhile.
+  tsy::user::RunModalLoop(dialog, owner, &state.done);
   DestroyWindow(dialog);
-  if (quit) PostQuitMessage(static_cast<int>(quitCode));
   if (!state.printed) return false;
   settings->destination = state.destinations[state.dest].name;
   settings->paper = state.papers[state.paper];
