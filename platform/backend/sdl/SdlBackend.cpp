@@ -1,0 +1,458 @@
+// The SDL2 backend. Only the changed part of the screen is uploaded, a frame is presented at most once per
+// display refresh and only when something changed; each frame is cleared and drawn whole.
+#include "SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "../../gdi/GdiInternal.h"
+
+namespace tsy::backend::sdl {
+
+namespace {
+
+constexpr int kW = tsy::gdi::kScreenWidth;
+constexpr int kH = tsy::gdi::kScreenHeight;
+
+UINT VirtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<UINT>('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<UINT>('0' + (k - SDLK_0));
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_F4:
+      return VK_F4;
+    default:
+      return 0;
+  }
+}
+
+class SdlBackend final : public tsy::user::Backend {
+ public:
+  bool Init() {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "SDL video cannot start: %s\n", SDL_GetError());
+      return false;
+    }
+    window_ = SDL_CreateWindow("Tessaly 5", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW, kH,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      std::fprintf(stderr, "SDL window cannot be made: %s\n", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      std::fprintf(stderr, "SDL renderer cannot be made: %s\n", SDL_GetError());
+      return false;
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    if (!texture_) {
+      std::fprintf(stderr, "SDL texture cannot be made: %s\n", SDL_GetError());
+      return false;
+    }
+    wakeEvent_ = SDL_RegisterEvents(1);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refreshMs_ = 1000 / mode.refresh_rate;
+    Relayout();
+    return true;
+  }
+
+  void Shutdown() {
+    if (cursor_) SDL_FreeCursor(cursor_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    cursor_ = nullptr;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  void Poll() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+
+  void Wait(int timeoutMs) override {
+    SDL_Event e;
+    int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+    if (got) Handle(e);
+    Poll();
+  }
+
+  void Wake() override {
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+  }
+
+  int Present() override {
+    RECT d;
+    if (tsy::gdi::Screen().TakeDirty(&d)) {
+      if (!pending_) {
+        pendingRect_ = d;
+        pending_ = true;
+      } else {
+        pendingRect_.left = std::min(pendingRect_.left, d.left);
+        pendingRect_.top = std::min(pendingRect_.top, d.top);
+        pendingRect_.right = std::max(pendingRect_.right, d.right);
+        pendingRect_.bottom = std::max(pendingRect_.bottom, d.bottom);
+      }
+    }
+    if (!pending_ && !needFrame_) return -1;
+    if (!shown_) return -1;
+    Uint32 now = SDL_GetTicks();
+    if (presents_ > 0 && now - lastPresent_ < static_cast<Uint32>(refreshMs_))
+      return static_cast<int>(refreshMs_ - (now - lastPresent_));
+    if (pending_) {
+      SDL_Rect r{pendingRect_.left, pendingRect_.top, pendingRect_.right - pendingRect_.left,
+                 pendingRect_.bottom - pendingRect_.top};
+      const uint32_t* src = tsy::gdi::Screen().Row(r.y) + r.x;
+      SDL_UpdateTexture(texture_, &r, src, kW * 4);
+      uploaded_ += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dest{layout_.x, layout_.y, layout_.width, layout_.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = now;
+    ++presents_;
+    pending_ = false;
+    needFrame_ = false;
+    return -1;
+  }
+
+  bool SetDisplayMode(int, int, int) override {
+    SDL_GetWindowPosition(window_, &savedX_, &savedY_);
+    SDL_GetWindowSize(window_, &savedW_, &savedH_);
+    SDL_Rect bounds;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return false;
+    SDL_ShowWindow(window_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager the request is ignored: use a borderless window of the display's size.
+    if (!WaitForSize(bounds.w, bounds.h, 600)) {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+      SDL_RaiseWindow(window_);
+      WaitForSize(bounds.w, bounds.h, 600);
+      borderless_ = true;
+    }
+    taken_ = true;
+    Relayout();
+    return true;
+  }
+
+  void RestoreDisplayMode() override {
+    if (!taken_) return;
+    taken_ = false;
+    if (borderless_) {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      borderless_ = false;
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+    }
+    SDL_SetWindowSize(window_, savedW_, savedH_);
+    SDL_SetWindowPosition(window_, savedX_, savedY_);
+    WaitForSize(savedW_, savedH_, 300);
+    Relayout();
+  }
+
+  void SetCursorImage(const tsy::user::CursorImage* image, bool visible) override {
+    image_ = image;
+    cursorVisible_ = visible;
+    ApplyCursor();
+  }
+
+  void WarpPointer(int x, int y) override {
+    if (!window_) return;
+    int ww, wh;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    double perPoint = ww > 0 ? static_cast<double>(layout_.outputWidth) / ww : 1.0;
+    double scale = static_cast<double>(layout_.width) / kW;
+    int wx = static_cast<int>((layout_.x + (x + 0.5) * scale) / perPoint);
+    int wy = static_cast<int>((layout_.y + (y + 0.5) * scale) / perPoint);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
+  void ShowMain(bool shown) override {
+    shown_ = shown;
+    if (shown) {
+      HWND main = tsy::user::MainWindow();
+      char title[256] = "";
+      if (main && GetWindowTextA(main, title, sizeof title) > 0) SDL_SetWindowTitle(window_, title);
+      SetIcon(main);
+      SDL_ShowWindow(window_);
+      needFrame_ = true;
+    } else {
+      SDL_HideWindow(window_);
+    }
+  }
+
+  void Raise() override {
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  void Minimize(bool minimized) override {
+    if (minimized)
+      SDL_MinimizeWindow(window_);
+    else
+      SDL_RestoreWindow(window_);
+  }
+
+  Stats GetStats() const { return Stats{presents_, uploaded_}; }
+  Layout GetLayout() const { return layout_; }
+
+ private:
+  void SetIcon(HWND main) {
+    if (!main) return;
+    WNDCLASSEXA wc{};
+    char name[128];
+    if (!GetClassNameA(main, name, sizeof name) || !GetClassInfoExA(nullptr, name, &wc)) return;
+    const tsy::user::CursorImage* icon = tsy::user::CursorPicture(wc.hIcon);
+    if (!icon) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width,
+                                                        icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+  }
+
+  bool WaitForSize(int w, int h, int ms) {
+    Uint32 start = SDL_GetTicks();
+    for (;;) {
+      Poll();
+      int ww, wh;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      if (ww == w && wh == h) return true;
+      if (SDL_GetTicks() - start > static_cast<Uint32>(ms)) return false;
+      SDL_Delay(10);
+    }
+  }
+
+  void Relayout() {
+    int ow = kW, oh = kH;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+      ow = kW;
+      oh = kH;
+    }
+    layout_ = ComputeLayout(ow, oh);
+    SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    needFrame_ = true;
+    ApplyCursor();
+  }
+
+  void ApplyCursor() {
+    if (!window_) return;
+    if (!cursorVisible_ || !image_) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    int ww, wh;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    double perPoint = ww > 0 ? static_cast<double>(layout_.outputWidth) / ww : 1.0;
+    double scale = static_cast<double>(layout_.width) / kW / perPoint;  // screen pixels to window points
+    int factor = std::max(1, static_cast<int>(std::lround(scale)));
+    const tsy::user::CursorImage& im = *image_;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, im.width * factor, im.height * factor, 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    for (int y = 0; y < s->h; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) row[x] = im.pixels[static_cast<size_t>((y / factor) * im.width + x / factor)];
+    }
+    SDL_Cursor* c = SDL_CreateColorCursor(s, im.hotX * factor, im.hotY * factor);
+    SDL_FreeSurface(s);
+    if (!c) return;
+    SDL_SetCursor(c);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = c;
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+
+  void MapPointer(int wx, int wy, int* x, int* y) {
+    int ww, wh;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    double perPoint = ww > 0 ? static_cast<double>(layout_.outputWidth) / ww : 1.0;
+    MapToScreen(layout_, (wx + 0.5) * perPoint, (wy + 0.5) * perPoint, x, y);
+  }
+
+  void Handle(const SDL_Event& e) {
+    using namespace tsy::user;
+    switch (e.type) {
+      case SDL_QUIT:
+        PostCloseRequest();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            PostCloseRequest();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            PostAppActivation(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            PostAppActivation(false);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            PostMinimized(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            PostMinimized(false);
+            needFrame_ = true;
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+            Relayout();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+            needFrame_ = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEMOTION: {
+        int x, y;
+        MapPointer(e.motion.x, e.motion.y, &x, &y);
+        PostMouseMove(x, y);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        MouseButton b = e.button.button == SDL_BUTTON_LEFT    ? MouseButton::Left
+                        : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+                        : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
+                                                               : MouseButton::None;
+        if (b == MouseButton::None) break;
+        int x, y;
+        MapPointer(e.button.x, e.button.y, &x, &y);
+        PostMouseButtonAt(b, e.type == SDL_MOUSEBUTTONDOWN, x, y);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        UINT vk = VirtualKey(e.key.keysym.sym);
+        if (vk) PostKey(vk, e.type == SDL_KEYDOWN);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Cursor* cursor_ = nullptr;
+  const tsy::user::CursorImage* image_ = nullptr;
+  bool cursorVisible_ = false;
+  Uint32 wakeEvent_ = 0;
+  int refreshMs_ = 16;
+  Uint32 lastPresent_ = 0;
+  bool pending_ = false;
+  bool needFrame_ = true;
+  bool shown_ = false;
+  RECT pendingRect_{};
+  bool taken_ = false;
+  bool borderless_ = false;
+  int savedX_ = 0, savedY_ = 0, savedW_ = kW, savedH_ = kH;
+  Layout layout_{kW, kH, 0, 0, kW, kH, true};
+  uint64_t presents_ = 0;
+  uint64_t uploaded_ = 0;
+};
+
+SdlBackend* g_backend = nullptr;
+
+}  // namespace
+
+Layout ComputeLayout(int ow, int oh) {
+  double scale = std::min(static_cast<double>(ow) / kW, static_cast<double>(oh) / kH);
+  bool integer = scale >= 1.0;
+  if (integer) scale = std::floor(scale);
+  int w = static_cast<int>(std::lround(kW * scale)), h = static_cast<int>(std::lround(kH * scale));
+  return Layout{ow, oh, (ow - w) / 2, (oh - h) / 2, w, h, integer};
+}
+
+void MapToScreen(const Layout& l, double px, double py, int* x, int* y) {
+  double sx = (px - l.x) * kW / l.width, sy = (py - l.y) * kH / l.height;
+  *x = std::clamp(static_cast<int>(std::floor(sx)), 0, kW - 1);
+  *y = std::clamp(static_cast<int>(std::floor(sy)), 0, kH - 1);
+}
+
+tsy::user::Backend* Start() {
+  if (g_backend) return g_backend;
+  auto* b = new SdlBackend();
+  if (!b->Init()) {
+    b->Shutdown();
+    delete b;
+    return nullptr;
+  }
+  g_backend = b;
+  return b;
+}
+
+void Stop() {
+  if (!g_backend) return;
+  g_backend->Shutdown();
+  delete g_backend;
+  g_backend = nullptr;
+}
+
+Stats GetStats() { return g_backend ? g_backend->GetStats() : Stats{0, 0}; }
+
+Layout CurrentLayout() { return g_backend ? g_backend->GetLayout() : ComputeLayout(kW, kH); }
+
+}  // namespace tsy::backend::sdl

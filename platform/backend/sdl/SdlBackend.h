@@ -1,0 +1,34 @@
+// The SDL2 backend: one window showing the 1024 x 768 screen, its input, focus and presentation.
+#pragma once
+
+#include <cstdint>
+
+#include "UserInternal.h"
+
+namespace tsy::backend::sdl {
+
+// Starts SDL's video and makes the (hidden) window; null with a message on standard error when that fails.
+tsy::user::Backend* Start();
+// Closes the window and SDL's video.
+void Stop();
+
+// Presentation counts, for benchmarks and tests.
+struct Stats {
+  uint64_t presents;
+  uint64_t uploadedPixels;
+};
+Stats GetStats();
+
+// How the screen lies in the window's drawable (pixels), and the drawable's size.
+struct Layout {
+  int outputWidth, outputHeight;
+  int x, y, width, height;  // the screen's rectangle in the drawable
+  bool integerScale;
+};
+Layout CurrentLayout();
+// The layout for a drawable of that size (pure; used by tests).
+Layout ComputeLayout(int outputWidth, int outputHeight);
+// A drawable point mapped back to the screen, clamped to it.
+void MapToScreen(const Layout& layout, double px, double py, int* x, int* y);
+
+}  // namespace tsy::backend::sdl
