@@ -227,7 +227,7 @@ StickerArt Cut(const Layer& art) {
       // The paper edge darkens a little towards the lower right rim.
       double rim = 0;
       for (int k = 1; k <= 3; ++k) rim += (!inCut(x + k, y + k) ? 1.0 : 0.0) + (!inCut(x, y + k) ? 0.5 : 0.0);
-      double base = 255.0 * (1.0 - 0.05 * std::min(rim, 3.0));
+      double base = 255.0 * (1.0 - 0.04 * std::min(rim, 3.0));
       const double sh = 0.22 * shadow[size_t(y) * w + x];
       double c[3];
       for (double& v : c) v = base * (1.0 - sh);
