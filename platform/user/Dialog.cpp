@@ -1,8 +1,10 @@
 // Modal dialogs from in-memory templates, the dialog keys and the shared modal loop.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "UserState.h"
+#include "tsy_events.h"
 
 namespace tsy::user::detail {
 
@@ -284,6 +286,8 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA tmpl,
   if (IsWindow(dlg)) {
     Window* live = Get(dlg);
     const bool* done = &live->dialog->ended;
+    tsy::ReportEvent("dialog " + std::to_string(live->rect.right - live->rect.left) + " " +
+                     std::to_string(live->rect.bottom - live->rect.top));
     // The flag lives in the window, which outlives the loop (destroyed windows are kept).
     tsy::user::RunModalLoop(dlg, owner ? owner : nullptr, done);
     result = live->dialog->ended ? live->dialog->result : (IsWindow(dlg) ? 0 : -1);
@@ -291,6 +295,7 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA tmpl,
   }
   if (owner && IsWindow(owner) && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(dlg)) DestroyWindow(dlg);
+  tsy::ReportEvent("dialog-end " + std::to_string(result));
   return result;
 }
 
