@@ -8,6 +8,7 @@
 #include "audio/MidiManager.h"
 #include "graphics/AnimDoc.h"
 #include "graphics/AnimView.h"
+#include "persistence/FileNames.h"
 #include "play/ChildWindow.h"
 #include "play/StickerOverPosition.h"
 #include "ui/BitmapDialog.h"
@@ -49,7 +50,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   g_AnimDoc.SetView(&g_AnimView);
   StickerOverPosition::SetViewAndDoc(&g_AnimView, &g_AnimDoc);
 
-  g_AnimDoc.LoadPage(window, g_AnimDoc.CurrentBackgroundName(), g_CornerPieces);
+  g_AnimDoc.LoadPage(window, g_PageBackgroundNames[g_PageSelector.GetPage()], g_CornerPieces);
   g_AnimDoc.LoadSavedPage();
 
   MIDI_MANAGER.InitializedMIDI(g_MusicFileNames);
@@ -58,9 +59,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 
   InitDialogTables();
 
-  WriteLog("");
+  WriteLog("%s", "");
   WriteLog("------------------Beginning of Message Loop------------------");
-  WriteLog("");
+  WriteLog("%s", "");
 
   MSG message;
   for (;;) {
@@ -78,9 +79,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     }
   }
 
-  WriteLog("");
+  WriteLog("%s", "");
   WriteLog("------------------End of Message Loop------------------");
-  WriteLog("");
+  WriteLog("%s", "");
 
   // The window may have gone without WM_CLOSE (Cancel in an assertion box).
   delete g_pPageWindow;

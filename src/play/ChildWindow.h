@@ -3,8 +3,6 @@
 
 #include "win32.h"
 
-// Posted to the page window by the page view when a sticker has stuck.
-#define WM_STICKER_STUCK 2026
 
 // Fixed place and size of the page window in the main window.
 #define PAGE_WINDOW_X 90
