@@ -32,6 +32,7 @@ struct Timer {
   std::mutex lock;
   std::condition_variable wake;
   bool killed = false;
+  int64_t firstDeadline = 0;
 };
 
 std::mutex g_lock;
@@ -63,7 +64,7 @@ void Run(std::shared_ptr<Timer> timer) {
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // only where allowed
 
   const int64_t period = static_cast<int64_t>(timer->delay) * 1000000;
-  int64_t deadline = NowNs() + period;
+  int64_t deadline = timer->firstDeadline;
   for (;;) {
     // Sleep in one piece unless killed; the kill wakes the condition variable.
     {
@@ -130,6 +131,7 @@ MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT /*uResolution*/, LPTIMECALLBACK f
   timer->periodic = (fuEvent & TIME_PERIODIC) != 0;
   timer->callback = fptc;
   timer->user = dwUser;
+  timer->firstDeadline = NowNs() + static_cast<int64_t>(uDelay) * 1000000;
   std::lock_guard<std::mutex> lock(g_lock);
   do {
     timer->id = g_nextId++;
