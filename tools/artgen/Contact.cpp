@@ -172,6 +172,16 @@ void MakeContactSheet(Output& out, const std::vector<StickerArt>& st) {
   sheet.Heading("Sticker buttons b0101 .. b0828: normal, pointer over, pressed, released, used");
   for (const auto& [name, img] : out.pictures)
     if (name[0] == 'b' && name.compare(1, 2, "00") != 0) sheet.Add(name, img);
+  sheet.Heading("Dialogs as shown, with their buttons");
+  auto dialog = [&](const char* bkg, std::vector<std::pair<const char*, std::pair<int, int>>> buttons) {
+    Rgb d = out.resources[bkg];
+    for (const auto& [file, at] : buttons) Paste(d, out.resources[file], at.first, at.second);
+    sheet.Add(bkg, d);
+  };
+  dialog("clearall.bmp", {{"yesup.bmp", {38, 288}}, {"noup.bmp", {196, 288}}});
+  dialog("about.bmp", {{"okup.bmp", {114, 296}}});
+  dialog("newsticker.bmp", {{"okdown.bmp", {114, 296}}});
+  dialog("ending.bmp", {{"quitup.bmp", {450, 696}}});
   sheet.Heading("Resources");
   for (const auto& [name, img] : out.resources) sheet.Add(name, img);
   out.files["artgen/contact.png"] = EncodePng(sheet.Render());

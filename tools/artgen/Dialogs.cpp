@@ -56,7 +56,7 @@ Rgb ClearAll() {
   Heading(cr, "Clear all?");
   DrawEmoji(cr, 0x1F9FD, 120, 130, 70);
   DrawEmoji(cr, 0x1F4D6, 230, 130, 76);
-  Lines(cr, "Take all the stickers off both pages?", 30, 214, 300, 23, 30, true);
+  Lines(cr, "Take all the stickers\noff both pages?", 30, 218, 300, 25, 32, true);
   return s.ToRgb();
 }
 

@@ -1,4 +1,6 @@
 // File encoders: data-file bitmaps, resource bitmaps, cursor, icon, wave, PNG.
+#include <png.h>
+
 #include <cstring>
 
 #include "Art.h"
@@ -119,12 +121,6 @@ std::vector<uint8_t> IconFile(const std::vector<const Surface*>& images, uint16_
   return b;
 }
 
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-  auto* b = static_cast<std::vector<uint8_t>*>(closure);
-  b->insert(b->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 std::vector<uint8_t> EncodeT5(const Rgb& img) { return Encode24(img, 'T', '5'); }
@@ -158,14 +154,38 @@ std::vector<uint8_t> EncodeWave(const std::vector<uint8_t>& samples, int rate) {
 }
 
 std::vector<uint8_t> EncodePng(const Rgb& img) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.w, img.h);
-  unsigned char* d = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < img.h; ++y) std::memcpy(d + size_t(y) * stride, &img.px[size_t(y) * img.w], size_t(img.w) * 4);
-  cairo_surface_mark_dirty(s);
   std::vector<uint8_t> b;
-  cairo_surface_write_to_png_stream(s, AppendPng, &b);
-  cairo_surface_destroy(s);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &b,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        out->insert(out->end(), data, data + n);
+      },
+      nullptr);
+  // Fast settings: the sheet is large and only for looking at.
+  png_set_compression_level(png, 2);
+  png_set_filter(png, 0, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, uint32_t(img.w), uint32_t(img.h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(size_t(img.w) * 3);
+  for (int y = 0; y < img.h; ++y) {
+    for (int x = 0; x < img.w; ++x) {
+      const uint32_t c = img.at(x, y);
+      row[size_t(x) * 3] = uint8_t(c >> 16);
+      row[size_t(x) * 3 + 1] = uint8_t(c >> 8);
+      row[size_t(x) * 3 + 2] = uint8_t(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return b;
 }
 

@@ -547,9 +547,13 @@ void Sea(cairo_t* cr) {
   SetColour(cr, 0xFFFFFF, 0.55);
   cairo_set_line_width(cr, 2.5);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (int i = 0; i < 34; ++i) {
+  for (int i = 0; i < 48; ++i) {
     const double x = 10 + Hash(i, 7, 2) % 820, y = 285 + Hash(i, 8, 2) % 180;
     if (y > Shore(x) - 12) continue;
+    bool onPlace = false;
+    for (const Place& p : kPlaces)
+      if (p.page == 12 && x > p.x - 30 && x < p.x + 100 && y > p.y - 10 && y < p.y + 100) onPlace = true;
+    if (onPlace) continue;
     const double len = 8 + (y - 265) / 12;
     cairo_move_to(cr, x, y);
     cairo_curve_to(cr, x + len * 0.3, y - 4, x + len * 0.7, y - 4, x + len, y);
@@ -561,14 +565,13 @@ void Sea(cairo_t* cr) {
   cairo_line_to(cr, 844, 588);
   cairo_line_to(cr, 0, 588);
   cairo_close_path(cr);
-  cairo_path_t* sand = cairo_copy_path(cr);
   VGradient(cr, 455, 588, 0xF8DE8E, 0xEEC462);
   cairo_fill(cr);
-  cairo_append_path(cr, sand);
+  cairo_move_to(cr, -4, Shore(0));
+  for (int x = 4; x <= 848; x += 4) cairo_line_to(cr, x, Shore(std::min(x, 844)));
   SetColour(cr, 0xFFFFFF, 0.85);
   cairo_set_line_width(cr, 5);
   cairo_stroke(cr);
-  cairo_path_destroy(sand);
   // Shells, a starfish and a beach umbrella.
   SetColour(cr, 0xF4A9A0);
   for (int i = 0; i < 7; ++i) {
@@ -589,18 +592,39 @@ void Sea(cairo_t* cr) {
   cairo_set_line_width(cr, 3);
   cairo_stroke_preserve(cr);
   cairo_fill(cr);
+  const double ux = 120, uy = 500, ur = 56;
   SetColour(cr, 0x8C6A4A);
-  cairo_set_line_width(cr, 4);
-  cairo_move_to(cr, 150, 578);
-  cairo_line_to(cr, 130, 470);
+  cairo_set_line_width(cr, 5);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr, ux, uy - ur);
+  cairo_line_to(cr, ux + 8, 578);
   cairo_stroke(cr);
-  for (int i = 0; i < 4; ++i) {
-    SetColour(cr, i % 2 ? 0xFFFFFF : kCoral);
-    cairo_move_to(cr, 130, 470);
-    cairo_arc(cr, 130, 478, 62, M_PI + i * M_PI / 4 + 0.05, M_PI + (i + 1) * M_PI / 4 + 0.05);
+  // Canopy with a scalloped hem, then white stripes inside it.
+  cairo_new_path(cr);
+  cairo_arc(cr, ux, uy, ur, M_PI, 2 * M_PI);
+  for (int i = 4; i >= 0; --i) {
+    const double x1 = ux - ur + 2 * ur * (i + 1) / 5, x0 = ux - ur + 2 * ur * i / 5, w = x1 - x0;
+    cairo_curve_to(cr, x1 - w / 3, uy - 9, x0 + w / 3, uy - 9, x0, uy);
+  }
+  cairo_close_path(cr);
+  cairo_path_t* canopy = cairo_copy_path(cr);
+  SetColour(cr, kCoral);
+  cairo_fill(cr);
+  cairo_save(cr);
+  cairo_append_path(cr, canopy);
+  cairo_clip(cr);
+  SetColour(cr, 0xFFFFFF);
+  for (int i = 1; i < 5; i += 2) {
+    cairo_move_to(cr, ux, uy + 30);
+    cairo_arc(cr, ux, uy + 30, ur * 2, M_PI + i * M_PI / 5 - 0.12, M_PI + (i + 1) * M_PI / 5 - 0.2);
     cairo_close_path(cr);
     cairo_fill(cr);
   }
+  cairo_restore(cr);
+  cairo_path_destroy(canopy);
+  SetColour(cr, 0x8C6A4A);
+  cairo_arc(cr, ux, uy - ur - 2, 4, 0, 2 * M_PI);
+  cairo_fill(cr);
 }
 
 // The faint dashed silhouette of a sticker at its place.

@@ -2,6 +2,7 @@
 // (game/data005/*.dat, game/TSY05.mid, artgen/res/*, artgen/contact.png).
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,15 +37,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
+  const bool verbose = std::getenv("ARTGEN_TIMES") != nullptr;
+  auto lap = [&, last = start](const char* what) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (verbose) std::fprintf(stderr, "  %-10s %.3f s\n", what, std::chrono::duration<double>(now - last).count());
+    last = now;
+  };
   art::InitFonts();
   art::Output out;
   const std::vector<art::StickerArt> stickers = art::MakeStickers();
+  lap("stickers");
   art::MakeStickerFiles(out, stickers);
+  lap("buttons");
   art::MakeScreenArt(out, stickers);
+  lap("screens");
   art::MakeDialogs(out, stickers);
   art::MakeSounds(out);
   art::MakeMusic(out);
+  lap("dialogs");
   art::MakeContactSheet(out, stickers);
+  lap("contact");
   const fs::path root(argv[1]);
   for (const auto& [name, bytes] : out.files) {
     if (!WriteIfChanged(root / name, bytes)) {
@@ -52,6 +64,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  lap("write");
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("artgen: %zu files in %.2f s\n", out.files.size(), secs);
   return 0;
