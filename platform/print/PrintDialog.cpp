@@ -134,33 +134,23 @@ void DottedFocus(cairo_t* cr, const Box& b) {
   cairo_restore(cr);
 }
 
-// Text with its left edge at x and its baseline at y, cut with "..." to fit width.
-void Text(cairo_t* cr, const std::string& text, double x, double y, double width, uint32_t rgb, bool bold = false) {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 12);
-  std::string shown = text;
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, shown.c_str(), &extents);
-  while (!shown.empty() && extents.x_advance > width) {
-    shown.pop_back();
-    while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
-    std::string candidate = shown + "...";
-    cairo_text_extents(cr, candidate.c_str(), &extents);
-    if (extents.x_advance <= width) {
-      shown = candidate;
-      break;
-    }
-  }
-  SetColour(cr, rgb);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, shown.c_str());
-}
+// Text is drawn in the layer's system font after the shapes: each piece with its top-left corner.
+struct TextPiece {
+  int x, y;
+  std::string text;
+  uint32_t rgb;
+};
+std::vector<TextPiece>* g_texts = nullptr;
 
-double TextWidth(cairo_t* cr, const std::string& text) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  return extents.x_advance;
+// Text vertically centred on centreY, cut with "..." to fit width.
+void Text(const std::string& text, int x, int centreY, int width, uint32_t rgb) {
+  std::string shown = text;
+  if (tsy::user::TextWidth(shown) > width) {
+    while (!shown.empty() && tsy::user::TextWidth(shown + "...") > width) shown.pop_back();
+    shown += "...";
+  }
+  int top = centreY - tsy::user::SystemTextMetrics().height / 2;
+  if (g_texts) g_texts->push_back(TextPiece{x, top, shown, rgb});
 }
 
 void List(cairo_t* cr, const Box& box, const std::vector<std::string>& rows, int selected, int top, bool focused) {
@@ -173,7 +163,7 @@ void List(cairo_t* cr, const Box& box, const std::vector<std::string>& rows, int
     Box row{box.x + 2, box.y + 2 + (i - top) * kRow, box.w - 4, kRow};
     bool isSelected = i == selected;
     if (isSelected) FillBox(cr, row, focused ? 0x000080 : 0xC0C0C0);
-    Text(cr, rows[i], row.x + 4, row.y + 14, row.w - 8, isSelected && focused ? 0xFFFFFF : 0x000000);
+    Text(rows[i], row.x + 4, row.y + kRow / 2, row.w - 12, isSelected && focused ? 0xFFFFFF : 0x000000);
     if (isSelected && focused) DottedFocus(cr, row);
   }
   cairo_restore(cr);
@@ -199,11 +189,8 @@ void Radio(cairo_t* cr, const Box& b, const std::string& label, bool checked, bo
     cairo_arc(cr, cx, cy, 2.5, 0, 6.2832);
     cairo_fill(cr);
   }
-  Text(cr, label, b.x + 18, b.y + 14, b.w - 18, 0x000000);
-  if (focused) {
-    double width = TextWidth(cr, label);
-    DottedFocus(cr, Box{b.x + 15, b.y + 1, static_cast<int>(width) + 6, b.h - 2});
-  }
+  Text(label, b.x + 18, b.y + b.h / 2, b.w - 18, 0x000000);
+  if (focused) DottedFocus(cr, Box{b.x + 15, b.y + 1, tsy::user::TextWidth(label) + 6, b.h - 2});
 }
 
 void Button(cairo_t* cr, const Box& b, const std::string& label, bool isDefault, bool focused, bool pushed) {
@@ -222,11 +209,8 @@ void Button(cairo_t* cr, const Box& b, const std::string& label, bool isDefault,
   } else {
     Edge(cr, inner, true);
   }
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 12);
-  double width = TextWidth(cr, label);
   int shift = pushed ? 1 : 0;
-  Text(cr, label, b.x + (b.w - width) / 2 + shift, b.y + b.h / 2 + 4 + shift, b.w, 0x000000);
+  Text(label, b.x + (b.w - tsy::user::TextWidth(label)) / 2 + shift, b.y + b.h / 2 + shift, b.w, 0x000000);
   if (focused) DottedFocus(cr, Box{b.x + 4, b.y + 4, b.w - 8, b.h - 8});
 }
 
@@ -235,10 +219,10 @@ void Render(cairo_t* cr, const DialogState& state) {
   FillBox(cr, Box{0, 0, kWidth, kHeight}, 0xC0C0C0);
   Edge(cr, Box{0, 0, kWidth, kHeight}, true);
   FillBox(cr, Box{3, 3, kWidth - 6, kCaption - 3}, 0x000080);
-  Text(cr, "Print", 9, 17, kWidth - 20, 0xFFFFFF, true);
+  Text("Print", 9, 3 + (kCaption - 3) / 2, kWidth - 20, 0xFFFFFF);
 
-  Text(cr, "Printer:", kDestBox.x, kDestBox.y - 8, kDestBox.w, 0x000000);
-  Text(cr, "Paper size:", kPaperBox.x, kPaperBox.y - 8, kPaperBox.w, 0x000000);
+  Text("Printer:", kDestBox.x, kDestBox.y - 12, kDestBox.w, 0x000000);
+  Text("Paper size:", kPaperBox.x, kPaperBox.y - 12, kPaperBox.w, 0x000000);
   std::vector<std::string> destRows;
   for (const Destination& d : state.destinations) destRows.push_back(d.isDefault ? d.name + "  (default)" : d.name);
   List(cr, kDestBox, destRows, state.dest, state.destTop, state.focus == kFocusDest);
@@ -246,7 +230,7 @@ void Render(cairo_t* cr, const DialogState& state) {
   for (const Paper& p : state.papers) paperRows.push_back(p.label);
   List(cr, kPaperBox, paperRows, state.paper, state.paperTop, state.focus == kFocusPaper);
 
-  Text(cr, "Orientation:", kDestBox.x, kPortrait.y + 14, 90, 0x000000);
+  Text("Orientation:", kDestBox.x, kPortrait.y + kPortrait.h / 2, 90, 0x000000);
   bool orientationFocus = state.focus == kFocusOrientation;
   Radio(cr, kPortrait, "Portrait", !state.landscape, orientationFocus && !state.landscape);
   Radio(cr, kLandscape, "Landscape", state.landscape, orientationFocus && state.landscape);
@@ -265,7 +249,10 @@ void Paint(HWND hwnd, const DialogState& state) {
   if (!hdc) return;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
+  std::vector<TextPiece> texts;
+  g_texts = &texts;
   Render(cr, state);
+  g_texts = nullptr;
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
@@ -292,6 +279,10 @@ void Paint(HWND hwnd, const DialogState& state) {
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     StretchDIBits(hdc, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    for (const TextPiece& piece : texts) {
+      tsy::user::DrawSystemText(hdc, piece.x, piece.y, piece.text,
+                                RGB((piece.rgb >> 16) & 0xFF, (piece.rgb >> 8) & 0xFF, piece.rgb & 0xFF));
+    }
   }
   cairo_surface_destroy(surface);
   EndPaint(hwnd, &ps);
