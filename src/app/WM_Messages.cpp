@@ -20,10 +20,7 @@
 #include "play/OpeningPhase.h"
 #include "play/PlayingPhase.h"
 #include "ui/BitmapDialog.h"
-#if __has_include("ui/Printer.h")
 #include "ui/Printer.h"
-#define TESSALY_HAS_PRINTER 1
-#endif
 
 CMessages MESSAGES;
 BOOL g_bAppActive = 1;
@@ -158,11 +155,9 @@ LRESULT CMessages::WM_Command(HWND window, UINT id, UINT notification) {
     case IDM_PRINT: {
       WriteLog("IDM_PRINT  %i", IDM_PRINT);
       g_AnimDoc.ChangePage(2);
-#ifdef TESSALY_HAS_PRINTER
       {
         CPrinter printer(window, "Mosswick: Printing");
       }
-#endif
       SetFocus(window);
       WriteLog("IDM_PRINT end");
       return 1;
