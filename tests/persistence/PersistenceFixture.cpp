@@ -19,9 +19,10 @@ class BaseDirectory : public ::testing::Environment {
  public:
   void SetUp() override {
     char pattern[] = "/tmp/tsy-persistence-XXXXXX";
-    g_base = mkdtemp(pattern);
-    ASSERT_EQ(chdir(g_base.c_str()), 0);
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    ASSERT_EQ(chdir(pattern), 0);
     CFileManager::InitBaseDirectory();
+    g_base = CFileManager::ms_BaseDirectory;  // as the system names it (links resolved)
     std::filesystem::create_directory(g_base + "/save005");
   }
   void TearDown() override {

@@ -24,9 +24,9 @@ void Setup() {
   char pattern[64];
   snprintf(pattern, sizeof pattern, "%s/tsy-fuzz-XXXXXX", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
   if (!mkdtemp(pattern) || chdir(pattern) != 0) abort();
-  g_base = pattern;
-  std::filesystem::create_directory(g_base + "/save005");
   CFileManager::InitBaseDirectory();
+  g_base = CFileManager::ms_BaseDirectory;
+  std::filesystem::create_directory(g_base + "/save005");
   g_nLogging = 1;
   atexit([] {
     std::error_code ignored;
