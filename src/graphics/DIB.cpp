@@ -78,8 +78,10 @@ void CDIB::SetInfo(BITMAPINFO* info, BYTE* pixels, bool owned) {
 
 bool CDIB::Create(int width, int height) {
   if (width <= 0 || height <= 0) return false;
-  int64_t size = int64_t((int64_t(width) * 3 + 3) & ~int64_t(3)) * height;
-  if (size > (int64_t(512) << 20)) return false;
+  const int64_t limit = int64_t(512) << 20;
+  const int64_t stride = (int64_t(width) * 3 + 3) & ~int64_t(3);
+  if (stride > limit || height > limit / stride) return false;
+  const int64_t size = stride * height;
   BITMAPINFO* info = NewInfo();
   BYTE* pixels = info ? new (std::nothrow) BYTE[static_cast<size_t>(size)] : nullptr;
   if (!pixels) {
@@ -122,10 +124,10 @@ bool CDIB::Load(CFile& file) {
   // The header must describe a 24-bit picture that the file's bytes can hold.
   DWORD fileSize = file.GetSize();
   DWORD offset = ReadLE32(header + 10);
-  int64_t stride = (int64_t(h.biWidth) * 3 + 3) & ~int64_t(3);
-  int64_t size = stride * h.biHeight;
+  const int64_t limit = std::min<int64_t>(int64_t(fileSize) - offset, int64_t(512) << 20);
+  const int64_t stride = (int64_t(h.biWidth) * 3 + 3) & ~int64_t(3);
   if (got != 40 || h.biWidth <= 0 || h.biHeight <= 0 || h.biBitCount != 24 || offset < kHeadersSize ||
-      offset > fileSize || size > int64_t(fileSize) - offset || size > (int64_t(512) << 20)) {
+      offset > fileSize || stride > limit || h.biHeight > limit / stride) {
     WriteLog("Not a bitmap file");
     return false;
   }
@@ -140,6 +142,7 @@ bool CDIB::Load(CFile& file) {
     }
     skip -= n;
   }
+  const int64_t size = stride * h.biHeight;
   BITMAPINFO* info = NewInfo();
   BYTE* pixels = info ? new (std::nothrow) BYTE[static_cast<size_t>(size)] : nullptr;
   if (!pixels) {

@@ -33,9 +33,10 @@ bool CDIBSection::ComputeMetrics() {
   if (h.biWidth <= 0 || h.biHeight <= 0 ||
       (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
     return false;
-  int64_t size = (int64_t(h.biWidth) * bpp + 31) / 32 * 4 * h.biHeight;
-  if (size > (int64_t(512) << 20)) return false;
-  m_nImageSize = static_cast<DWORD>(size);
+  const int64_t limit = int64_t(512) << 20;
+  const int64_t row = (int64_t(h.biWidth) * bpp + 31) / 32 * 4;
+  if (row > limit || h.biHeight > limit / row) return false;
+  m_nImageSize = static_cast<DWORD>(row * h.biHeight);
   return true;
 }
 
