@@ -92,7 +92,6 @@ void PdfDocument::DrawImage(const RECT& dest, int width, int height, const uint3
               static_cast<double>(dest.bottom - dest.top) / height);
   cairo_set_source_surface(cr, image, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   bool wholePixels = stretchMode == COLORONCOLOR || stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK;
   cairo_pattern_set_filter(pattern, wholePixels ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_paint(cr);
