@@ -6,7 +6,17 @@
 
 CApplication* g_pApplication = nullptr;
 
-HWND GetMainWindow() { return g_pApplication ? g_pApplication->getHWnd() : NULL; }
+namespace {
+// The main window from its WM_CREATE to its WM_DESTROY.
+HWND g_hMainWindow = NULL;
+}  // namespace
+
+HWND GetMainWindow() {
+  if (g_pApplication && g_pApplication->getHWnd()) return g_pApplication->getHWnd();
+  return g_hMainWindow;
+}
+
+void SetMainWindow(HWND window) { g_hMainWindow = window; }
 
 CAppWindow::CAppWindow(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance,
                        int showCommand, int iconId, int width, int height, DWORD windowStyle)

@@ -50,5 +50,7 @@ class CApplication : public CAppWindow {
 // The application object while WinMain runs, else null.
 extern CApplication* g_pApplication;
 
-// The main window, or null.
+// The main window, or null; known from its WM_CREATE on, so that a failed check
+// during creation can close it.
 HWND GetMainWindow();
+void SetMainWindow(HWND window);

@@ -52,6 +52,7 @@ UINT PlayingKeyCommand(WPARAM key) {
 
 int CMessages::WM_Create(HWND window, const CREATESTRUCTA* create) {
   WriteLog("WM_Create hWnd %i", static_cast<int>(reinterpret_cast<INT_PTR>(window)));
+  SetMainWindow(window);
   CFileManager::InitBaseDirectory();
 
   CFileManager fileManager(true);
@@ -67,6 +68,7 @@ int CMessages::WM_Create(HWND window, const CREATESTRUCTA* create) {
     wsprintfA(text, "A file (%s) needed for Mosswick is missing.", checkFile.GetMissingFile().c_str());
     MessageBoxA(window, text, "Error", MB_OK | MB_ICONEXCLAMATION);
     fileManager.Close();
+    SetMainWindow(NULL);
     return -1;
   }
 
@@ -233,6 +235,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE:
       return MESSAGES.WM_Create(window, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_DESTROY:
+      SetMainWindow(NULL);
       PostQuitMessage(0);
       return 0;
     case WM_PAINT:
