@@ -50,6 +50,8 @@ bool BuiltinSynth::Load(const std::string& soundFont, double sampleRate) {
   fluid_settings_setnum(m_settings, "synth.gain", kGain);
   fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
   fluid_settings_setint(m_settings, "synth.cpu-cores", 1);
+  // Locking 150 MB of samples into memory would hold up every other thread of the process.
+  fluid_settings_setint(m_settings, "synth.lock-memory", 0);
   m_synth = new_fluid_synth(m_settings);
   if (!m_synth) return false;
   if (fluid_synth_sfload(m_synth, soundFont.c_str(), 1) == FLUID_FAILED) {

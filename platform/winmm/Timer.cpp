@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -64,7 +65,8 @@ void Run(std::shared_ptr<Timer> timer) {
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // only where allowed
 
   const int64_t period = static_cast<int64_t>(timer->delay) * 1000000;
-  int64_t deadline = timer->firstDeadline;
+  // A thread that starts late moves the whole grid with it rather than hurrying to catch up.
+  int64_t deadline = std::max(timer->firstDeadline, NowNs());
   for (;;) {
     // Sleep in one piece unless killed; the kill wakes the condition variable.
     {
