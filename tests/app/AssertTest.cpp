@@ -15,6 +15,11 @@
 
 namespace {
 
+// The switch as the program starts with it (constant-initialized, so read before any test runs).
+const int32_t kLoggingAtStart = g_nLogging;
+
+TEST(LogSwitch, StartsAsBuilt) { EXPECT_EQ(kLoggingAtStart, TESSALY_LOG_BUILD ? 1 : 0); }
+
 std::string ReadLog() {
   std::ifstream in("log.txt", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
