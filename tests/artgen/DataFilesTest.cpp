@@ -96,18 +96,27 @@ TEST(StickerPictures, WhiteDieCutEdgeOnMagentaWithoutBlends) {
     for (auto [x, y] : {std::pair{0, 0}, {p.w - 1, 0}, {0, p.h - 1}, {p.w - 1, p.h - 1}})
       EXPECT_EQ(p.at(x, y), kMagenta);
     // Every picture pixel within 2 pixels of the key colour is the white edge: no pinkish blends.
+    std::vector<uint8_t> key(size_t(p.w) * p.h), nearKey(key.size()), tmp(key.size());
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) key[size_t(y) * p.w + x] = p.at(x, y) == kMagenta;
+    for (int y = 0; y < p.h; ++y)  // grow by 2 across, then down
+      for (int x = 0; x < p.w; ++x) {
+        uint8_t v = 0;
+        for (int d = std::max(0, x - 2); d <= std::min(p.w - 1, x + 2); ++d) v |= key[size_t(y) * p.w + d];
+        tmp[size_t(y) * p.w + x] = v;
+      }
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) {
+        uint8_t v = 0;
+        for (int d = std::max(0, y - 2); d <= std::min(p.h - 1, y + 2); ++d) v |= tmp[size_t(d) * p.w + x];
+        nearKey[size_t(y) * p.w + x] = v;
+      }
     int bad = 0, inside = 0;
     for (int y = 0; y < p.h; ++y)
       for (int x = 0; x < p.w; ++x) {
-        if (p.at(x, y) == kMagenta) continue;
+        if (key[size_t(y) * p.w + x]) continue;
         ++inside;
-        bool nearKey = false;
-        for (int dy = -2; dy <= 2; ++dy)
-          for (int dx = -2; dx <= 2; ++dx) {
-            const int X = x + dx, Y = y + dy;
-            if (X >= 0 && Y >= 0 && X < p.w && Y < p.h && p.at(X, Y) == kMagenta) nearKey = true;
-          }
-        if (nearKey && !PaperEdge(p.at(x, y))) ++bad;
+        if (nearKey[size_t(y) * p.w + x] && !PaperEdge(p.at(x, y))) ++bad;
       }
     EXPECT_EQ(bad, 0);
     EXPECT_GT(inside, p.w * p.h / 3);
