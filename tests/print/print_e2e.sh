@@ -108,8 +108,9 @@ docs=$work/refused/home/Documents
 expect_log refused "CPrinter::CPrinter: EndDoc failed"
 python3 "$here/check_print.py" "$docs/Tessaly5-page-1.pdf" "$work/refused/playing.png" 0 || fail "refused: wrong PDF"
 
-# 4. No print server at all: "Save as PDF" is the default; a second print never overwrites the first.
-{ to_dialog; printf 'key enter\nsettle\nkey p\nsettle\nkey enter\nsettle\n'; } | run noserver "$work/no-such.sock"
+# 4. No print server at all: "Save as PDF" is the default; a second print, with the mouse on the print button
+# and on the dialog's Print button, never overwrites the first.
+{ to_dialog; printf 'key enter\nsettle\nclick 917 45\nsettle\nclick 610 512\nsettle\n'; } | run noserver "$work/no-such.sock"
 docs=$work/noserver/home/Documents
 [ "$(prints noserver | wc -l)" = 2 ] || fail "noserver: events say \"$(prints noserver)\""
 [ -s "$docs/Tessaly5-page-1.pdf" ] && [ -s "$docs/Tessaly5-page-2.pdf" ] || fail "noserver: files $(ls "$docs")"
