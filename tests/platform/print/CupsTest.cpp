@@ -24,9 +24,12 @@ std::string ServerFolder() {
   return dir ? dir : "";
 }
 
-// Points libcups at the private server before anything asks it.
+// Points libcups at the private server before anything asks it; no user's lpoptions choose the default.
 const bool kServer = [] {
-  if (!ServerFolder().empty()) setenv("CUPS_SERVER", (ServerFolder() + "/cups.sock").c_str(), 1);
+  if (!ServerFolder().empty()) {
+    setenv("CUPS_SERVER", (ServerFolder() + "/cups.sock").c_str(), 1);
+    setenv("HOME", (ServerFolder() + "/home").c_str(), 1);
+  }
   return true;
 }();
 
