@@ -172,7 +172,7 @@ Rgb StickerButton(int index) {
       const bool over = state == 1 || state == 3, pressed = state == 2;
       if (over) {  // glow
         for (int i = 4; i >= 1; --i) {
-          SetColour(cr, 0xFFF3A0, 0.16);
+          SetColour(cr, 0xFFF3A0, 0.28);
           RoundedRect(cr, 3 - i, 1 - i, 54 + 2 * i, 55 + 2 * i, 12 + i);
           cairo_fill(cr);
         }
