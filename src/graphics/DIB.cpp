@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/Assert.h"
 #include "persistence/File.h"
 #include "persistence/FileManager.h"
@@ -36,6 +40,22 @@ bool ClipCopy(int& dx, int& dy, int& w, int& h, int& sx, int& sy, int sw, int sh
   h = static_cast<int>(y1 - y0);
   return true;
 }
+
+#if defined(__SSE2__)
+// Each bit of b becomes a byte of 0xFF or 0x00, bit 0 the lowest byte.
+inline uint64_t ExpandBits(BYTE b) {
+  static const auto table = [] {
+    struct T {
+      uint64_t v[256];
+    } t{};
+    for (int i = 0; i < 256; ++i)
+      for (int k = 0; k < 8; ++k)
+        if (i & (1 << k)) t.v[i] |= uint64_t(0xFF) << (8 * k);
+    return t;
+  }();
+  return table.v[b];
+}
+#endif
 
 inline COLORREF PixelValue(const BYTE* p) { return (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | p[2]; }
 
@@ -215,6 +235,11 @@ void CDIB::Blit(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORR
   const BYTE* s = GetPixelAddress(sx, sy);
   BYTE* d = dest->GetPixelAddress(dx, dy);
   if (key == COLOUR_KEY_NONE) {
+    if (srcStride == dstStride && w * 3 > srcStride - 4 && dest != this) {
+      // Whole rows of equal layout: one block, from the bottom row of the rectangle up.
+      std::memcpy(d - size_t(h - 1) * dstStride, s - size_t(h - 1) * srcStride, size_t(h - 1) * srcStride + w * 3);
+      return;
+    }
     for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) std::memmove(d, s, size_t(w) * 3);
     return;
   }
@@ -224,9 +249,42 @@ void CDIB::Blit(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORR
     for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) std::memmove(d, s, size_t(w) * 3);
     return;
   }
+#if defined(__SSE2__)
+  // Sixteen pixels (48 bytes) at a time: the key repeated with the phase of each 16-byte part.
+  alignas(16) BYTE pattern[48];
+  for (int b = 0; b < 48; ++b) pattern[b] = b % 3 == 0 ? k0 : b % 3 == 1 ? k1 : k2;
+  const __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+  const __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+  const __m128i p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+  const uint64_t kFirstBytes = 0x249249249249ULL;  // bit 3j: pixel j
+#endif
   for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) {
-    // Copies each run of pixels that are not the key in one piece.
     int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= w; i += 16) {
+      const BYTE* sp = s + i * 3;
+      uint64_t eq = uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), p0))) |
+                    uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 16)), p1))) << 16 |
+                    uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 32)), p2))) << 32;
+      uint64_t keyed = eq & (eq >> 1) & (eq >> 2) & kFirstBytes;
+      if (keyed == 0) {
+        std::memcpy(d + i * 3, sp, 48);
+      } else if (keyed != kFirstBytes) {
+        // Keeps the destination's bytes under key pixels, takes the source's elsewhere.
+        uint64_t bytes = keyed | (keyed << 1) | (keyed << 2);
+        BYTE* dp = d + i * 3;
+        for (int part = 0; part < 3; ++part) {
+          __m128i mask = _mm_set_epi64x(static_cast<long long>(ExpandBits(BYTE(bytes >> (16 * part + 8)))),
+                                        static_cast<long long>(ExpandBits(BYTE(bytes >> (16 * part)))));
+          __m128i* q = reinterpret_cast<__m128i*>(dp + 16 * part);
+          __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 16 * part));
+          __m128i old = _mm_loadu_si128(q);
+          _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(mask, old), _mm_andnot_si128(mask, src)));
+        }
+      }
+    }
+#endif
+    // Copies each run of pixels that are not the key in one piece.
     while (i < w) {
       while (i < w && s[i * 3] == k0 && s[i * 3 + 1] == k1 && s[i * 3 + 2] == k2) ++i;
       int start = i;

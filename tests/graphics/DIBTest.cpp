@@ -170,6 +170,31 @@ TEST_F(DIBTest, KeyedMirroredAndClippedBlits) {
   src.Blit(nullptr, 0, 0, 3, 2, 0, 0, kMagenta);
 }
 
+TEST_F(DIBTest, WideKeyedBlitMatchesPixelByPixel) {
+  // Wide enough for the block copy of sixteen pixels, with key pixels scattered and in runs.
+  const int w = 53, h = 7;
+  auto colour = [](int x, int y) -> uint32_t {
+    int v = (x * 7 + y * 13) % 11;
+    return v < 4 ? 0x00FF00FFu : v == 4 ? 0x00FF00FEu : Pattern(x, y);
+  };
+  WritePicture("\\data005\\wide.dat", w, h, colour);
+  CDIB src(1, 1);
+  ASSERT_TRUE(src.Load("\\data005\\wide.dat"));
+  for (int sx : {0, 1, 5}) {
+    CDIB dst(w + 4, h);
+    std::memset(dst.GetBits(), 0x33, dst.GetImageSize());
+    src.Blit(&dst, 3, 0, w - sx, h, sx, 0, 0x00FF00FF);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w + 4; ++x) {
+        COLORREF got, want = 0x333333;
+        int from = x - 3 + sx;
+        if (x >= 3 && from < w && colour(from, y) != 0x00FF00FFu) want = colour(from, y);
+        dst.GetPixel(x, y, got);
+        ASSERT_EQ(got, want) << sx << ": " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(DIBTest, AttachBorrowsPixels) {
   CDIB owner(4, 2);
   CDIB dib(1, 1);
