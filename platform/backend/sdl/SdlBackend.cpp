@@ -13,6 +13,9 @@
 
 namespace tsy::backend::sdl {
 
+// X11Size.cpp: the size the X server gives a window.
+bool X11WindowSize(SDL_Window* window, int* w, int* h);
+
 namespace {
 
 constexpr int kW = tsy::gdi::kScreenWidth;
@@ -97,6 +100,7 @@ class SdlBackend final : public tsy::user::Backend {
       return false;
     }
     wakeEvent_ = SDL_RegisterEvents(1);
+    trace_ = SDL_getenv("TSY_SDL_TRACE") != nullptr;
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refreshMs_ = 1000 / mode.refresh_rate;
     Relayout();
@@ -146,9 +150,13 @@ class SdlBackend final : public tsy::user::Backend {
         pendingRect_.bottom = std::max(pendingRect_.bottom, d.bottom);
       }
     }
+    Uint32 now = SDL_GetTicks();
+    // For a while after the window changed, whole frames go out again: the desktop may still be
+    // resizing it, and a resized window loses what it showed.
+    bool settling = static_cast<int32_t>(refreshUntil_ - now) > 0;
+    if (settling) needFrame_ = true;
     if (!pending_ && !needFrame_) return -1;
     if (!shown_) return -1;
-    Uint32 now = SDL_GetTicks();
     if (presents_ > 0 && now - lastPresent_ < static_cast<Uint32>(refreshMs_))
       return static_cast<int>(refreshMs_ - (now - lastPresent_));
     if (pending_) {
@@ -163,11 +171,12 @@ class SdlBackend final : public tsy::user::Backend {
     SDL_Rect dest{layout_.x, layout_.y, layout_.width, layout_.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
+    if (trace_) std::fprintf(stderr, "sdl: present %s\n", pending_ ? "changed area" : "whole frame");
     lastPresent_ = now;
     ++presents_;
     pending_ = false;
     needFrame_ = false;
-    return -1;
+    return settling ? refreshMs_ : -1;
   }
 
   bool SetDisplayMode(int, int, int) override {
@@ -234,9 +243,10 @@ class SdlBackend final : public tsy::user::Backend {
       SetIcon(main);
       SDL_ShowWindow(window_);
       needFrame_ = true;
-    } else {
-      SDL_HideWindow(window_);
+      refreshUntil_ = SDL_GetTicks() + 500;
     }
+    // A hidden main window leaves the real window as it is until Stop: hiding it under a window manager
+    // that is still busy with it makes the X server report windows that are gone.
   }
 
   void Raise() override {
@@ -269,12 +279,21 @@ class SdlBackend final : public tsy::user::Backend {
     SDL_FreeSurface(s);
   }
 
+  // The size the window really has: on X the server's, which a full-screen request without a window
+  // manager leaves unchanged although SDL reports the display's size.
+  void RealSize(int* w, int* h) {
+    SDL_GetWindowSize(window_, w, h);
+#ifdef TSY_HAVE_X11
+    X11WindowSize(window_, w, h);
+#endif
+  }
+
   bool WaitForSize(int w, int h, int ms) {
     Uint32 start = SDL_GetTicks();
     for (;;) {
       Poll();
       int ww, wh;
-      SDL_GetWindowSize(window_, &ww, &wh);
+      RealSize(&ww, &wh);
       if (ww == w && wh == h) return true;
       if (SDL_GetTicks() - start > static_cast<Uint32>(ms)) return false;
       SDL_Delay(10);
@@ -288,8 +307,12 @@ class SdlBackend final : public tsy::user::Backend {
       oh = kH;
     }
     layout_ = ComputeLayout(ow, oh);
+    if (trace_)
+      std::fprintf(stderr, "sdl: output %dx%d, screen at %d,%d %dx%d\n", ow, oh, layout_.x, layout_.y, layout_.width,
+                   layout_.height);
     SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     needFrame_ = true;
+    refreshUntil_ = SDL_GetTicks() + 500;
     ApplyCursor();
   }
 
@@ -359,6 +382,7 @@ class SdlBackend final : public tsy::user::Backend {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
             needFrame_ = true;
+            refreshUntil_ = SDL_GetTicks() + 500;
             break;
           default:
             break;
@@ -402,6 +426,7 @@ class SdlBackend final : public tsy::user::Backend {
   Uint32 wakeEvent_ = 0;
   int refreshMs_ = 16;
   Uint32 lastPresent_ = 0;
+  Uint32 refreshUntil_ = 0;
   bool pending_ = false;
   bool needFrame_ = true;
   bool shown_ = false;
@@ -410,6 +435,7 @@ class SdlBackend final : public tsy::user::Backend {
   bool borderless_ = false;
   int savedX_ = 0, savedY_ = 0, savedW_ = kW, savedH_ = kH;
   Layout layout_{kW, kH, 0, 0, kW, kH, true};
+  bool trace_ = false;
   uint64_t presents_ = 0;
   uint64_t uploaded_ = 0;
 };
@@ -420,8 +446,10 @@ SdlBackend* g_backend = nullptr;
 
 Layout ComputeLayout(int ow, int oh) {
   double scale = std::min(static_cast<double>(ow) / kW, static_cast<double>(oh) / kH);
-  bool integer = scale >= 1.0;
-  if (integer) scale = std::floor(scale);
+  // A whole-number scale keeps the pixels sharp; it is taken when it fills at least 90% of the fit.
+  double whole = std::floor(scale);
+  bool integer = whole >= 1.0 && whole / scale >= 0.9;
+  if (integer) scale = whole;
   int w = static_cast<int>(std::lround(kW * scale)), h = static_cast<int>(std::lround(kH * scale));
   return Layout{ow, oh, (ow - w) / 2, (oh - h) / 2, w, h, integer};
 }

@@ -179,7 +179,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   ShowWindow(hwnd, show);
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   if (shared) *shared = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(hwnd));
-  if (DirectDrawCreate(nullptr, &g_dd, nullptr) == DD_OK) {
+  if (!std::getenv("TSY_DEMO_WINDOWED") && DirectDrawCreate(nullptr, &g_dd, nullptr) == DD_OK) {
     if (g_dd->SetCooperativeLevel(hwnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) != DD_OK ||
         g_dd->SetDisplayMode(1024, 768, 32) != DD_OK) {
       g_dd->Release();
