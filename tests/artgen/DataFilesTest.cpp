@@ -138,6 +138,45 @@ TEST(StickerPictures, PlaceableStickersFitInsideThePageAtTheirPlaces) {
   }
 }
 
+TEST(PageScenes, EachPlaceShowsItsStickersOutlineExactlyThere) {
+  const struct {
+    int index, page, x, y;
+  } places[] = {{29, 0, 428, 187}, {33, 0, 525, 310}, {35, 0, 206, 251}, {41, 1, 292, 20},   {50, 0, 90, 137},
+                {65, 0, 730, 172}, {71, 1, 48, 177},  {76, 1, 163, 109}, {80, 0, 712, 302},  {100, 1, 677, 370},
+                {104, 1, 368, 380}, {105, 1, 433, 183}, {110, 1, 572, 454}};
+  const Picture pages[2] = {Data(g_PageBackgroundNames[0]), Data(g_PageBackgroundNames[1])};
+  ASSERT_EQ(pages[0].error, "");
+  ASSERT_EQ(pages[1].error, "");
+  auto lum = [](uint32_t c) { return 0.3 * Channel(c, 16) + 0.59 * Channel(c, 8) + 0.11 * Channel(c, 0); };
+  for (const auto& pl : places) {
+    SCOPED_TRACE(pl.index);
+    const Picture st = Data(g_StickerPictureNames[pl.index]);
+    ASSERT_EQ(st.error, "");
+    const Picture& page = pages[pl.page];
+    auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < st.w && y < st.h && st.at(x, y) != kMagenta; };
+    // The silhouette's edge, against the page just outside it, with the sticker moved by (dx, dy).
+    auto contrast = [&](int dx, int dy) {
+      double edge = 0, outside = 0;
+      int ne = 0, no = 0;
+      for (int y = -4; y < st.h + 4; ++y)
+        for (int x = -4; x < st.w + 4; ++x) {
+          const int px = pl.x + x + dx, py = pl.y + y + dy;
+          if (px < 0 || py < 0 || px >= page.w || py >= page.h) continue;
+          const bool inside = in(x, y);
+          const bool nearEdge = inside && (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1));
+          const bool ring = !inside && !in(x - 3, y) && !in(x + 3, y) && !in(x, y - 3) && !in(x, y + 3) &&
+                            (in(x - 4, y) || in(x + 4, y) || in(x, y - 4) || in(x, y + 4));
+          if (nearEdge) edge += lum(page.at(px, py)), ++ne;
+          if (ring) outside += lum(page.at(px, py)), ++no;
+        }
+      return edge / std::max(ne, 1) - outside / std::max(no, 1);
+    };
+    const double here = contrast(0, 0);
+    EXPECT_GT(here, 5.0);
+    for (auto [dx, dy] : {std::pair{6, 0}, {-6, 0}, {0, 6}, {0, -6}}) EXPECT_GT(here, contrast(dx, dy)) << dx << " " << dy;
+  }
+}
+
 TEST(Counter, NumberTilesMatchTheLabelAtTheirEdgesAndDifferFromEachOther) {
   const Picture labels = Data(g_CounterLabelsInfo.name);
   const Picture numbers = Data(g_NumbersInfo.name);
