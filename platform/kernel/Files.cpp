@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
@@ -80,6 +81,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return INVALID_HANDLE_VALUE;
   }
 
+  // The share check and the registration of the new handle are one step.
+  static std::mutex opening;
+  std::lock_guard<std::mutex> guard(opening);
   int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) {
     FailErrno(path);
