@@ -42,7 +42,6 @@ snd_seq_t* Sequencer() {
   snd_lib_error_set_handler(SilentAlsaError);
   if (snd_seq_open(&g_seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) {
     g_seq = nullptr;
-    Note("no ALSA sequencer: only the built-in synthesizer is offered");
     return nullptr;
   }
   snd_seq_set_client_name(g_seq, "Tessaly 5");
@@ -84,13 +83,18 @@ void ListDevices() {
   if (!g_soundFontSearched) {
     g_soundFontSearched = true;
     g_soundFont = FindSoundFont();
-    if (g_soundFont.empty()) Note("no SoundFont found: the built-in synthesizer is not offered");
   }
   int own = -1;
   std::vector<PortInfo> ports = AlsaPorts(&own);
   g_devices = ChooseDevices(!g_soundFont.empty(), ports, own);
   g_listed = true;
-  if (g_devices.empty()) Note("no MIDI output device: the music is silent");
+  // One line for the reason the music is silent, or for the missing built-in synthesizer.
+  if (g_devices.empty())
+    Note("no MIDI output: no SoundFont found and %s; the music is silent",
+         g_seq ? "no ALSA synthesizer or MIDI port" : "no ALSA sequencer");
+  else if (g_soundFont.empty())
+    Note("no SoundFont found: the built-in synthesizer is not offered, the music goes to %s",
+         g_devices[0].name.c_str());
 }
 
 Output* Find(HMIDIOUT handle) {

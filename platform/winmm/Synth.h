@@ -20,7 +20,7 @@ class BuiltinSynth {
   // Silences every channel and clears what was remembered before the SoundFont was ready.
   static constexpr uint32_t kReset = 0xFFFFFFFFu;
   // Below the sound effects.
-  static constexpr double kGain = 0.6;
+  static constexpr double kGain = 0.45;
 
   BuiltinSynth();
   ~BuiltinSynth();
