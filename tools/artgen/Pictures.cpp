@@ -774,7 +774,9 @@ void MakeScreenArt(Output& out, const std::vector<StickerArt>& st) {
         cairo_stroke(cr);
         DrawEmoji(cr, kSheetIcons[i], 30, y + 22, current ? 36 : 32);
         UseFont(cr, Font::Bold, 13);
-        SetColour(cr, 0xFFFFFF);
+        const uint32_t band = tabColours[i];
+        const double lum = 0.3 * ((band >> 16) & 255) + 0.59 * ((band >> 8) & 255) + 0.11 * (band & 255);
+        SetColour(cr, lum > 180 ? kInk : 0xFFFFFF);
         TextCentred(cr, std::to_string(i + 1), 30, y + 55);
       }));
     }
