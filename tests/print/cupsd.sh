@@ -14,7 +14,8 @@ dir=${2:-}
 stop() {
   if [ -f "$dir/cupsd.pid" ]; then
     pid=$(cat "$dir/cupsd.pid")
-    if kill "$pid" 2>/dev/null; then
+    # Only our own cupsd: the process must still be the one started with this folder's configuration.
+    if grep -qF "$dir/etc/cupsd.conf" "/proc/$pid/cmdline" 2>/dev/null && kill "$pid" 2>/dev/null; then
       for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
       kill -9 "$pid" 2>/dev/null || true
     fi
@@ -22,7 +23,10 @@ stop() {
   fi
 }
 
-if [ "$cmd" = stop ]; then stop; exit 0; fi
+if [ "$cmd" = stop ]; then
+  [ -d "$dir" ] && dir=$(cd "$dir" && pwd) && stop
+  exit 0
+fi
 [ "$cmd" = start ] || { echo "unknown command $cmd" >&2; exit 2; }
 
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
@@ -31,6 +35,10 @@ lpadmin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
 
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
+# A folder of an earlier run starts afresh.
+stop
+rm -rf "$dir/etc" "$dir/spool" "$dir/cache" "$dir/run" "$dir/log" "$dir/bin" "$dir/out" "$dir/out-other" \
+  "$dir/out-refuses" "$dir/cups.sock"
 mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/run" "$dir/log" "$dir/bin/backend" \
   "$dir/out" "$dir/out-other" "$dir/out-refuses"
 # Filters and backends may run as another user: let them reach the folders they need.
@@ -86,7 +94,6 @@ PreserveJobFiles No
 </Policy>
 CONF
 
-stop
 "$cupsd" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" > "$dir/log/cupsd.out" 2>&1 &
 echo $! > "$dir/cupsd.pid"
 for _ in $(seq 100); do [ -S "$dir/cups.sock" ] && break; sleep 0.1; done
