@@ -86,10 +86,17 @@ job=$jobs/job-${BASH_REMATCH[1]}.pdf
 wait_for "$job" || fail "queue: the print server wrote no $job"
 python3 "$here/check_print.py" "$job" "$work/queue/playing.png" 18 || fail "queue: wrong page"
 
-# 2. Cancel prints nothing.
+# 2. Cancel prints nothing; the dialog goes, the page is whole again, and the keys reach the main window again
+# (P opens the dialog a second time).
 before=$(ls "$jobs" | wc -l)
-{ to_dialog; printf 'key escape\nsettle\nwait 500\nsettle\n'; } | run cancel "$server"
+{
+  to_dialog
+  printf 'key escape\nsettle\nwait 300\nsettle\nscreenshot @DIR@/cancelled.png\n'
+  printf 'key p\nsettle\nexpect-pixel 500 236 000080\nkey escape\nsettle\n'
+} | run cancel "$server"
 [ -z "$(prints cancel)" ] || fail "cancel: something was printed: $(prints cancel)"
+python3 "$here/../e2e/pictures.py" same "$work/cancel/cancelled.png" "$work/cancel/playing.png" 262 226 500 316 ||
+  fail "cancel: the screen under the dialog is not the page again"
 sleep 1
 [ "$(ls "$jobs" | wc -l)" = "$before" ] || fail "cancel: the print server got a job"
 [ -z "$(ls "$work/cancel/home/Documents")" ] || fail "cancel: a file was written"
