@@ -239,8 +239,7 @@ void Cursor(Output& out) {
   out.resources["arrow.cur"] = img;
 }
 
-void Icon(Output& out, const std::vector<StickerArt>& st) {
-  (void)st;
+void Icon(Output& out) {
   Surface s16(16, 16), s32(32, 32), s48(48, 48);
   Surface* all[3] = {&s16, &s32, &s48};
   for (Surface* s : all) {
@@ -276,7 +275,7 @@ void MakeDialogs(Output& out, const std::vector<StickerArt>& st) {
   DialogButton(out, "ok", 128, 50, kSky, kPaper, "OK", 0x1F44C);
   DialogButton(out, "quit", 124, 52, kCoral, kGrass, "Bye!", 0x1F44B);
   Cursor(out);
-  Icon(out, st);
+  Icon(out);
 }
 
 }  // namespace art
