@@ -29,6 +29,7 @@ int64_t ThreadCpu() {
 
 struct Lateness {
   int64_t start = 0;
+  int64_t first = 0;
   std::vector<int64_t> late;  // ns after each deadline
   size_t wanted = 0;
   int64_t cpuFirst = 0, cpuLast = 0;
@@ -39,7 +40,9 @@ void CALLBACK OnTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   auto* l = reinterpret_cast<Lateness*>(user);
   if (l->done) return;
   int64_t now = Now();
-  int64_t deadline = l->start + int64_t(l->late.size() + 1) * 1000000;
+  if (l->late.empty()) l->first = now;
+  // Lateness against the grid the timer set at its first call.
+  int64_t deadline = l->first + int64_t(l->late.size()) * 1000000;
   l->late.push_back(now - deadline);
   if (l->late.size() == 1) l->cpuFirst = ThreadCpu();
   if (l->late.size() == l->wanted) {
@@ -68,6 +71,7 @@ void BM_TimerLateness(benchmark::State& state) {
     state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] / 1e3;
     state.counters["worst_us"] = sorted.back() / 1e3;
     state.counters["last_us"] = l.late.back() / 1e3;  // drift: the last deadline against the first
+    state.counters["first_call_us"] = (l.first - l.start - 1000000) / 1e3;  // the thread's start
     // The floor on a given machine: a bare loop of 1 ms absolute sleeps.
     state.counters["cpu_pct"] = 100.0 * double(l.cpuLast - l.cpuFirst) / (double(l.late.size() - 1) * 1e6);
   }
