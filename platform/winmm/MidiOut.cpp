@@ -23,31 +23,40 @@ struct Output {
   uint8_t runningStatus = 0;
 };
 
-std::mutex g_lock;  // devices, handles and the ALSA client
-std::vector<DeviceInfo> g_devices;
-bool g_listed = false;
-std::set<Output*> g_outputs;
-std::string g_soundFont;
-bool g_soundFontSearched = false;
-
-snd_seq_t* g_seq = nullptr;
-int g_seqPort = -1;
-bool g_seqTried = false;
+// Never destroyed: a global object's destructor may still close its device while the process ends.
+struct State {
+  std::mutex lock;  // devices, handles and the ALSA client
+  std::vector<DeviceInfo> devices;
+  bool listed = false;
+  std::set<Output*> outputs;
+  std::string soundFont;
+  bool soundFontSearched = false;
+  snd_seq_t* seq = nullptr;
+  int seqPort = -1;
+  bool seqTried = false;
+  std::mutex logLock;
+  FILE* log = nullptr;
+  int64_t logStart = 0;
+};
+State& S() {
+  static State* state = new State;
+  return *state;
+}
 
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 snd_seq_t* Sequencer() {
-  if (g_seqTried) return g_seq;
-  g_seqTried = true;
+  if (S().seqTried) return S().seq;
+  S().seqTried = true;
   snd_lib_error_set_handler(SilentAlsaError);
-  if (snd_seq_open(&g_seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) {
-    g_seq = nullptr;
+  if (snd_seq_open(&S().seq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0) {
+    S().seq = nullptr;
     return nullptr;
   }
-  snd_seq_set_client_name(g_seq, "Tessaly 5");
-  g_seqPort = snd_seq_create_simple_port(g_seq, "MIDI out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+  snd_seq_set_client_name(S().seq, "Tessaly 5");
+  S().seqPort = snd_seq_create_simple_port(S().seq, "MIDI out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-  return g_seq;
+  return S().seq;
 }
 
 std::vector<PortInfo> AlsaPorts(int* ownClient) {
@@ -80,33 +89,33 @@ std::vector<PortInfo> AlsaPorts(int* ownClient) {
 }
 
 void ListDevices() {
-  if (!g_soundFontSearched) {
-    g_soundFontSearched = true;
-    g_soundFont = FindSoundFont();
+  if (!S().soundFontSearched) {
+    S().soundFontSearched = true;
+    S().soundFont = FindSoundFont();
   }
   int own = -1;
   std::vector<PortInfo> ports = AlsaPorts(&own);
-  g_devices = ChooseDevices(!g_soundFont.empty(), ports, own);
-  g_listed = true;
+  S().devices = ChooseDevices(!S().soundFont.empty(), ports, own);
+  S().listed = true;
   // One line for the reason the music is silent, or for the missing built-in synthesizer.
-  if (g_devices.empty())
+  if (S().devices.empty())
     Note("no MIDI output: no SoundFont found and %s; the music is silent",
-         g_seq ? "no ALSA synthesizer or MIDI port" : "no ALSA sequencer");
-  else if (g_soundFont.empty())
+         S().seq ? "no ALSA synthesizer or MIDI port" : "no ALSA sequencer");
+  else if (S().soundFont.empty())
     Note("no SoundFont found: the built-in synthesizer is not offered, the music goes to %s",
-         g_devices[0].name.c_str());
+         S().devices[0].name.c_str());
 }
 
 Output* Find(HMIDIOUT handle) {
   auto* output = reinterpret_cast<Output*>(handle);
-  return g_outputs.count(output) ? output : nullptr;
+  return S().outputs.count(output) ? output : nullptr;
 }
 
 void SendAlsa(const Output& out, uint32_t message) {
-  if (!g_seq) return;
+  if (!S().seq) return;
   snd_seq_event_t ev;
   snd_seq_ev_clear(&ev);
-  snd_seq_ev_set_source(&ev, g_seqPort);
+  snd_seq_ev_set_source(&ev, S().seqPort);
   snd_seq_ev_set_dest(&ev, out.device.client, out.device.port);
   snd_seq_ev_set_direct(&ev);
   int channel = message & 0x0F, data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
@@ -120,7 +129,7 @@ void SendAlsa(const Output& out, uint32_t message) {
     case 0xE0: snd_seq_ev_set_pitchbend(&ev, channel, (data1 | data2 << 7) - 8192); break;
     default: return;
   }
-  snd_seq_event_output_direct(g_seq, &ev);
+  snd_seq_event_output_direct(S().seq, &ev);
 }
 
 void Deliver(Output& out, uint32_t message) {
@@ -145,34 +154,30 @@ void Silence(Output& out) {
 }
 
 // The MIDI log.
-std::mutex g_logLock;
-FILE* g_log = nullptr;
-int64_t g_logStart = 0;
-
 void LogLine(const char* what, uint32_t message) {
-  std::lock_guard<std::mutex> lock(g_logLock);
-  if (!g_log) return;
-  double ms = static_cast<double>(MonotonicNs() - g_logStart) / 1e6;
+  std::lock_guard<std::mutex> lock(S().logLock);
+  if (!S().log) return;
+  double ms = static_cast<double>(MonotonicNs() - S().logStart) / 1e6;
   if (what)
-    std::fprintf(g_log, "%.3f %s\n", ms, what);
+    std::fprintf(S().log, "%.3f %s\n", ms, what);
   else
-    std::fprintf(g_log, "%.3f %06X\n", ms, message & 0xFFFFFF);
+    std::fprintf(S().log, "%.3f %06X\n", ms, message & 0xFFFFFF);
 }
 
 }  // namespace
 
 bool SetMidiLog(const char* path) {
-  std::lock_guard<std::mutex> lock(g_logLock);
-  if (g_log) std::fclose(g_log);
-  g_log = path ? std::fopen(path, "w") : nullptr;
-  g_logStart = MonotonicNs();
-  return g_log != nullptr || !path;
+  std::lock_guard<std::mutex> lock(S().logLock);
+  if (S().log) std::fclose(S().log);
+  S().log = path ? std::fopen(path, "w") : nullptr;
+  S().logStart = MonotonicNs();
+  return S().log != nullptr || !path;
 }
 
 void CloseMidiLog() {
-  std::lock_guard<std::mutex> lock(g_logLock);
-  if (g_log) std::fclose(g_log);
-  g_log = nullptr;
+  std::lock_guard<std::mutex> lock(S().logLock);
+  if (S().log) std::fclose(S().log);
+  S().log = nullptr;
 }
 
 void CloseAudio() { Mixer::Get().Close(); }
@@ -182,14 +187,14 @@ void CloseAudio() { Mixer::Get().Close(); }
 using namespace tsy::winmm;
 
 UINT WINAPI midiOutGetNumDevs(void) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(S().lock);
   ListDevices();
-  return static_cast<UINT>(g_devices.size());
+  return static_cast<UINT>(S().devices.size());
 }
 
 MMRESULT WINAPI midiOutGetDevCapsA(UINT_PTR uDeviceID, LPMIDIOUTCAPSA pmoc, UINT cbmoc) {
   if (!pmoc || cbmoc == 0) return MMSYSERR_INVALPARAM;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(S().lock);
   MIDIOUTCAPSA caps;
   std::memset(&caps, 0, sizeof caps);
   caps.wMid = 0xFF;
@@ -203,9 +208,9 @@ MMRESULT WINAPI midiOutGetDevCapsA(UINT_PTR uDeviceID, LPMIDIOUTCAPSA pmoc, UINT
     if (Output* out = Find(reinterpret_cast<HMIDIOUT>(uDeviceID))) {
       device = &out->device;
     } else {
-      if (!g_listed) ListDevices();
-      if (uDeviceID >= g_devices.size()) return MMSYSERR_BADDEVICEID;
-      device = &g_devices[uDeviceID];
+      if (!S().listed) ListDevices();
+      if (uDeviceID >= S().devices.size()) return MMSYSERR_BADDEVICEID;
+      device = &S().devices[uDeviceID];
     }
     std::snprintf(caps.szPname, MAXPNAMELEN, "%s", device->name.c_str());
     caps.wTechnology = device->technology;
@@ -222,21 +227,21 @@ MMRESULT WINAPI midiOutGetDevCapsA(UINT_PTR uDeviceID, LPMIDIOUTCAPSA pmoc, UINT
 MMRESULT WINAPI midiOutOpen(LPHMIDIOUT phmo, UINT uDeviceID, DWORD_PTR, DWORD_PTR, DWORD) {
   if (!phmo) return MMSYSERR_INVALPARAM;
   *phmo = nullptr;
-  std::unique_lock<std::mutex> lock(g_lock);
-  if (!g_listed) ListDevices();
+  std::unique_lock<std::mutex> lock(S().lock);
+  if (!S().listed) ListDevices();
   UINT index = uDeviceID == MIDI_MAPPER ? 0 : uDeviceID;
-  if (index >= g_devices.size()) return uDeviceID == MIDI_MAPPER ? MIDIERR_NODEVICE : MMSYSERR_BADDEVICEID;
-  const DeviceInfo& device = g_devices[index];
-  for (Output* o : g_outputs)
+  if (index >= S().devices.size()) return uDeviceID == MIDI_MAPPER ? MIDIERR_NODEVICE : MMSYSERR_BADDEVICEID;
+  const DeviceInfo& device = S().devices[index];
+  for (Output* o : S().outputs)
     if (o->device.kind == device.kind && o->device.client == device.client && o->device.port == device.port)
       return MMSYSERR_ALLOCATED;
   if (device.kind == DeviceKind::AlsaPort) {
-    if (!g_seq || snd_seq_connect_to(g_seq, g_seqPort, device.client, device.port) < 0) return MMSYSERR_NODRIVER;
+    if (!S().seq || snd_seq_connect_to(S().seq, S().seqPort, device.client, device.port) < 0) return MMSYSERR_NODRIVER;
   }
   auto* out = new Output;
   out->device = device;
-  g_outputs.insert(out);
-  std::string soundFont = g_soundFont;
+  S().outputs.insert(out);
+  std::string soundFont = S().soundFont;
   lock.unlock();
   // Loading the SoundFont runs on its own thread; this returns at once.
   if (device.kind == DeviceKind::BuiltinSynth) Mixer::Get().StartSynth(soundFont);
@@ -246,20 +251,20 @@ MMRESULT WINAPI midiOutOpen(LPHMIDIOUT phmo, UINT uDeviceID, DWORD_PTR, DWORD_PT
 }
 
 MMRESULT WINAPI midiOutClose(HMIDIOUT hmo) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(S().lock);
   Output* out = Find(hmo);
   if (!out) return MMSYSERR_INVALHANDLE;
   Silence(*out);
-  if (out->device.kind == DeviceKind::AlsaPort && g_seq)
-    snd_seq_disconnect_to(g_seq, g_seqPort, out->device.client, out->device.port);
-  g_outputs.erase(out);
+  if (out->device.kind == DeviceKind::AlsaPort && S().seq)
+    snd_seq_disconnect_to(S().seq, S().seqPort, out->device.client, out->device.port);
+  S().outputs.erase(out);
   delete out;
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT WINAPI midiOutShortMsg(HMIDIOUT hmo, DWORD dwMsg) {
   LogLine(nullptr, dwMsg);
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(S().lock);
   Output* out = Find(hmo);
   if (!out) return MMSYSERR_INVALHANDLE;
   uint32_t status = dwMsg & 0xFF;
@@ -281,7 +286,7 @@ MMRESULT WINAPI midiOutShortMsg(HMIDIOUT hmo, DWORD dwMsg) {
 
 MMRESULT WINAPI midiOutReset(HMIDIOUT hmo) {
   LogLine("reset", 0);
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(S().lock);
   Output* out = Find(hmo);
   if (!out) return MMSYSERR_INVALHANDLE;
   Silence(*out);

@@ -9,15 +9,15 @@
 namespace tsy::winmm {
 
 void Note(const char* format, ...) {
-  static std::mutex lock;
-  static std::set<std::string> said;
+  static auto* lock = new std::mutex;  // never destroyed: notes may come while the process ends
+  static auto* said = new std::set<std::string>;
   char text[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::lock_guard<std::mutex> guard(lock);
-  if (!said.insert(text).second) return;
+  std::lock_guard<std::mutex> guard(*lock);
+  if (!said->insert(text).second) return;
   std::fprintf(stderr, "winmm: %s\n", text);
 }
 

@@ -36,10 +36,17 @@ struct Timer {
   int64_t firstDeadline = 0;
 };
 
-std::mutex g_lock;
-std::map<UINT, std::shared_ptr<Timer>> g_timers;
-UINT g_nextId = 1;
-int g_periods[1] = {0};  // raised periods in force (only counted)
+// Never destroyed: a global object's destructor may still kill a timer while the process ends.
+struct Registry {
+  std::mutex lock;
+  std::map<UINT, std::shared_ptr<Timer>> timers;
+  UINT nextId = 1;
+  int periods = 0;  // raised periods in force (only counted)
+};
+Registry& R() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
 
 int64_t NowNs() {
   timespec ts;
@@ -91,12 +98,12 @@ void Run(std::shared_ptr<Timer> timer) {
     int64_t behind = NowNs() - deadline;
     if (behind > kMaxCatchUp * period) deadline += (behind / period) * period;
   }
-  std::lock_guard<std::mutex> lock(g_lock);
-  auto it = g_timers.find(timer->id);
-  if (it != g_timers.end() && it->second == timer) {
+  std::lock_guard<std::mutex> lock(R().lock);
+  auto it = R().timers.find(timer->id);
+  if (it != R().timers.end() && it->second == timer) {
     // A one-shot timer that fired, or a timer killed from its own callback: nobody joins it.
     if (timer->thread.joinable()) timer->thread.detach();
-    g_timers.erase(it);
+    R().timers.erase(it);
   }
 }
 
@@ -111,16 +118,16 @@ MMRESULT WINAPI timeGetDevCaps(LPTIMECAPS ptc, UINT cbtc) {
 
 MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) {
   if (uPeriod < kPeriodMin || uPeriod > kPeriodMax) return TIMERR_NOCANDO;
-  std::lock_guard<std::mutex> lock(g_lock);
-  ++g_periods[0];
+  std::lock_guard<std::mutex> lock(R().lock);
+  ++R().periods;
   return TIMERR_NOERROR;
 }
 
 MMRESULT WINAPI timeEndPeriod(UINT uPeriod) {
   if (uPeriod < kPeriodMin || uPeriod > kPeriodMax) return TIMERR_NOCANDO;
-  std::lock_guard<std::mutex> lock(g_lock);
-  if (g_periods[0] == 0) return TIMERR_NOCANDO;
-  --g_periods[0];
+  std::lock_guard<std::mutex> lock(R().lock);
+  if (R().periods == 0) return TIMERR_NOCANDO;
+  --R().periods;
   return TIMERR_NOERROR;
 }
 
@@ -134,15 +141,15 @@ MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT /*uResolution*/, LPTIMECALLBACK f
   timer->callback = fptc;
   timer->user = dwUser;
   timer->firstDeadline = NowNs() + static_cast<int64_t>(uDelay) * 1000000;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(R().lock);
   do {
-    timer->id = g_nextId++;
-  } while (timer->id == 0 || g_timers.count(timer->id));
-  g_timers[timer->id] = timer;
+    timer->id = R().nextId++;
+  } while (timer->id == 0 || R().timers.count(timer->id));
+  R().timers[timer->id] = timer;
   try {
     timer->thread = std::thread(Run, timer);
   } catch (...) {
-    g_timers.erase(timer->id);
+    R().timers.erase(timer->id);
     return 0;
   }
   return timer->id;
@@ -152,11 +159,11 @@ MMRESULT WINAPI timeKillEvent(UINT uTimerID) {
   std::shared_ptr<Timer> timer;
   std::thread thread;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
-    auto it = g_timers.find(uTimerID);
-    if (it == g_timers.end()) return MMSYSERR_INVALPARAM;
+    std::lock_guard<std::mutex> lock(R().lock);
+    auto it = R().timers.find(uTimerID);
+    if (it == R().timers.end()) return MMSYSERR_INVALPARAM;
     timer = it->second;
-    g_timers.erase(it);
+    R().timers.erase(it);
     if (t_currentTimer == timer.get()) {
       // From the timer's own callback: it ends when the callback returns.
       if (timer->thread.joinable()) timer->thread.detach();
