@@ -359,3 +359,39 @@ TEST_F(UserTest, ShowCursorCountsAndSetCursorPosQueuesAMove) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserTest, MinimiseAndRestore) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(ShowWindow(w, SW_MINIMIZE));
+  EXPECT_TRUE(IsIconic(w));
+  EXPECT_TRUE(ShowWindow(w, SW_RESTORE));
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_TRUE(SetForegroundWindow(w));
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_FALSE(EnableWindow(w, FALSE)) << "it was enabled";
+  EXPECT_TRUE(EnableWindow(w, TRUE)) << "it was disabled";
+  EXPECT_FALSE(tsy::user::IsRemoteWindow(w));
+}
+
+TEST_F(UserTest, ModalLoopCancelsTheMouseCapture) {
+  Recorded() = {WM_CANCELMODE, WM_CAPTURECHANGED};
+  HWND owner = Make("owner", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768);
+  Pump();
+  SetCapture(owner);
+  PostQuitMessage(0);
+  std::vector<WORD> t(64, 0);
+  auto* header = reinterpret_cast<DLGTEMPLATE*>(t.data());
+  header->style = WS_POPUP;
+  header->cx = 10;
+  header->cy = 10;
+  DialogBoxIndirectParamA(nullptr, header, owner, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  // The second one comes from disabling the owner.
+  EXPECT_EQ(Log(), (std::vector<std::string>{"owner cancelmode", "owner capturechanged", "owner cancelmode"}));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
