@@ -9,7 +9,7 @@ namespace {
 
 const size_t kMaxOutput = 1024;  // characters, the terminator included
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool prefix = false;
   bool zero = false;
@@ -17,11 +17,11 @@ struct Spec {
   int precision = -1;
 };
 
-void Pad(std::string& out, const std::string& body, const Spec& spec, char fill) {
-  const int pad = spec.width - static_cast<int>(body.size());
+void Pad(std::string& out, const std::string& body, const Conversion& conv, char fill) {
+  const int pad = conv.width - static_cast<int>(body.size());
   if (pad <= 0) {
     out += body;
-  } else if (spec.left) {
+  } else if (conv.left) {
     out += body;
     out.append(pad, ' ');
   } else {
@@ -30,22 +30,22 @@ void Pad(std::string& out, const std::string& body, const Spec& spec, char fill)
   }
 }
 
-void Number(std::string& out, uint64_t magnitude, bool negative, unsigned base, bool upper, const Spec& spec) {
+void Number(std::string& out, uint64_t magnitude, bool negative, unsigned base, bool upper, const Conversion& conv) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string d;
   while (magnitude) {
     d.insert(d.begin(), digits[magnitude % base]);
     magnitude /= base;
   }
-  if (d.empty() && spec.precision != 0) d = "0";
-  if (spec.precision > static_cast<int>(d.size())) d.insert(0, spec.precision - d.size(), '0');
+  if (d.empty() && conv.precision != 0) d = "0";
+  if (conv.precision > static_cast<int>(d.size())) d.insert(0, conv.precision - d.size(), '0');
   std::string sign = negative ? "-" : "";
-  if (spec.prefix && base == 16 && !d.empty() && d != "0") sign += upper ? "0X" : "0x";
-  if (spec.zero && !spec.left && spec.precision < 0) {
-    const int pad = spec.width - static_cast<int>(sign.size() + d.size());
+  if (conv.prefix && base == 16 && !d.empty() && d != "0") sign += upper ? "0X" : "0x";
+  if (conv.zero && !conv.left && conv.precision < 0) {
+    const int pad = conv.width - static_cast<int>(sign.size() + d.size());
     if (pad > 0) d.insert(0, pad, '0');
   }
-  Pad(out, sign + d, spec, ' ');
+  Pad(out, sign + d, conv, ' ');
 }
 
 std::string Format(const char* fmt, va_list args) {
@@ -55,19 +55,19 @@ std::string Format(const char* fmt, va_list args) {
       out += *p;
       continue;
     }
-    Spec spec;
+    Conversion conv;
     ++p;
     for (;; ++p) {
-      if (*p == '-') spec.left = true;
-      else if (*p == '#') spec.prefix = true;
-      else if (*p == '0') spec.zero = true;
+      if (*p == '-') conv.left = true;
+      else if (*p == '#') conv.prefix = true;
+      else if (*p == '0') conv.zero = true;
       else break;
     }
-    while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + (*p++ - '0');
+    while (*p >= '0' && *p <= '9') conv.width = conv.width * 10 + (*p++ - '0');
     if (*p == '.') {
       ++p;
-      spec.precision = 0;
-      while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+      conv.precision = 0;
+      while (*p >= '0' && *p <= '9') conv.precision = conv.precision * 10 + (*p++ - '0');
     }
     char size = 0;
     if (*p == 'h' || *p == 'l') {
@@ -90,7 +90,7 @@ std::string Format(const char* fmt, va_list args) {
                                   : static_cast<int64_t>(va_arg(args, int));
         const bool negative = v < 0;
         const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        Number(out, magnitude, negative, 10, false, spec);
+        Number(out, magnitude, negative, 10, false, conv);
         break;
       }
       case 'u':
@@ -100,13 +100,13 @@ std::string Format(const char* fmt, va_list args) {
                      : size == 'l' ? static_cast<uint32_t>(va_arg(args, unsigned long))
                      : size == 'h' ? static_cast<unsigned short>(va_arg(args, unsigned int))
                                    : static_cast<uint64_t>(va_arg(args, unsigned int));
-        Number(out, v, false, type == 'u' ? 10 : 16, type == 'X', spec);
+        Number(out, v, false, type == 'u' ? 10 : 16, type == 'X', conv);
         break;
       }
       case 'p': {
-        Spec p16 = spec;
-        p16.precision = static_cast<int>(2 * sizeof(void*));
-        Number(out, reinterpret_cast<uintptr_t>(va_arg(args, void*)), false, 16, true, p16);
+        Conversion pointer = conv;
+        pointer.precision = static_cast<int>(2 * sizeof(void*));
+        Number(out, reinterpret_cast<uintptr_t>(va_arg(args, void*)), false, 16, true, pointer);
         break;
       }
       case 'c':
@@ -114,7 +114,7 @@ std::string Format(const char* fmt, va_list args) {
         const bool wide = (type == 'C' && size != 'h') || size == 'l';
         int c = va_arg(args, int);
         char ch = wide && (c < 0 || c > 127) ? '?' : static_cast<char>(c);
-        Pad(out, std::string(1, ch), spec, spec.zero ? '0' : ' ');
+        Pad(out, std::string(1, ch), conv, conv.zero ? '0' : ' ');
         break;
       }
       case 's':
@@ -124,15 +124,15 @@ std::string Format(const char* fmt, va_list args) {
         if (wide) {
           const wchar_t* w = va_arg(args, const wchar_t*);
           if (!w) w = L"(null)";
-          for (; *w && (spec.precision < 0 || static_cast<int>(text.size()) < spec.precision); ++w)
+          for (; *w && (conv.precision < 0 || static_cast<int>(text.size()) < conv.precision); ++w)
             text += (*w > 0 && *w < 128) ? static_cast<char>(*w) : '?';
         } else {
           const char* s = va_arg(args, const char*);
           if (!s) s = "(null)";
-          size_t n = spec.precision < 0 ? strlen(s) : strnlen(s, static_cast<size_t>(spec.precision));
+          size_t n = conv.precision < 0 ? strlen(s) : strnlen(s, static_cast<size_t>(conv.precision));
           text.assign(s, n);
         }
-        Pad(out, text, spec, spec.zero ? '0' : ' ');
+        Pad(out, text, conv, conv.zero ? '0' : ' ');
         break;
       }
       default:
