@@ -1,5 +1,5 @@
 # A whole session: start, a sheet, peel and stick, a miss, a right click, the other page and back,
-# clear all answered No and then Yes, quit.
+# a sticker on page 12, clear all answered No and then Yes (both pages emptied), quit.
 click 512 563
 settle
 # Sheet 2; its second sticker (index 29) into the hand and onto its place on page 0.
@@ -33,6 +33,14 @@ screenshot right.png
 key pagedown
 settle
 screenshot page12.png
+# Sticker 41 (button 14) has its place on page 12.
+click 305 724
+settle
+move ${X41} ${Y41}
+settle
+click ${X41} ${Y41}
+settle
+screenshot page12-stuck.png
 key pageup
 settle
 screenshot page11.png
