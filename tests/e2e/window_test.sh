@@ -27,6 +27,15 @@ shot() {
 settle() { sleep "${1:-0.6}"; }
 click() { xdotool mousemove "$1" "$2"; settle 0.2; xdotool click 1; settle; }
 match() { python3 "$pictures" match shot.png "data005/$1" "${@:2}" || fail "picture $1 not at ${*:6:2}"; }
+# Takes shots until the picture shows (a slow machine may take a while), at most 15 s.
+wait_for() {
+  for _ in $(seq 30); do
+    shot
+    python3 "$pictures" match shot.png "data005/$1" "${@:2}" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  match "$@"
+}
 
 openbox >/dev/null 2>&1 & wm=$!
 sleep 0.5
@@ -40,11 +49,9 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 [ -n "$win" ] || fail "no window called Tessaly 5"
-settle 1.5
 
 # Opening screen: the start button's picture at its place.
-shot
-match b0013.dat 0 0 124 50 450 538
+wait_for b0013.dat 0 0 124 50 450 538
 
 # A second start ends at once with 0; the first keeps running.
 set +e
@@ -55,8 +62,7 @@ kill -0 $pid 2>/dev/null || fail "the first instance is gone after the second st
 
 # Start: the frame, the first sheet current, its first sticker button.
 click 512 563
-settle 1
-shot
+wait_for b0004.dat 0 65 60 65 150 9
 match m0006.dat 405 0 12 90 405 0
 match m0003.dat 0 0 15 588 0 90
 match b0004.dat 0 65 60 65 150 9
@@ -65,8 +71,8 @@ match b0101.dat 0 0 60 60 15 109
 # Sheet 2, then its second sticker (index 29, placed on page 0 at 428, 187).
 click 245 41
 click 45 204
-# First peel ever: the help; its OK button closes it.
-settle 0.5
+# First peel ever: the help; Enter closes it.
+settle 1
 xdotool key Return
 settle 0.8
 read -r w h < <(python3 "$pictures" size data005/s0202.dat)
@@ -74,11 +80,9 @@ tx=$((90 + 428 + w / 2)); ty=$((90 + 187 + h / 2))
 xdotool mousemove $((tx - 30)) $((ty - 20)); settle 0.3
 xdotool mousemove "$tx" "$ty"; settle 0.5
 xdotool click 1
-settle 1
-shot
+# Stuck: its button shows the used look, the sticker lies on its place.
+wait_for b0202.dat 240 0 60 60 15 174
 match s0202.dat 0 0 "$w" "$h" 518 277 key
-# Its button now shows the used look.
-match b0202.dat 240 0 60 60 15 174
 
 # Quit through the ending screen.
 xdotool key q
