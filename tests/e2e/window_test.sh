@@ -36,6 +36,15 @@ wait_for() {
   done
   match "$@"
 }
+# Takes shots until the picture no longer shows there (something covers it), at most 15 s.
+wait_covered() {
+  for _ in $(seq 30); do
+    shot
+    python3 "$pictures" match shot.png "data005/$1" "${@:2}" 2>/dev/null || return 0
+    sleep 0.5
+  done
+  fail "nothing covered $1 at ${*:6:2}"
+}
 
 openbox >/dev/null 2>&1 & wm=$!
 sleep 0.5
@@ -71,8 +80,8 @@ match b0101.dat 0 0 60 60 15 109
 # Sheet 2, then its second sticker (index 29, placed on page 0 at 428, 187).
 click 245 41
 click 45 204
-# First peel ever: the help; Enter closes it.
-settle 1
+# First peel ever: the help over the page; Enter closes it.
+wait_covered p0011.dat 300 200 100 100 390 290
 xdotool key Return
 settle 0.8
 read -r w h < <(python3 "$pictures" size data005/s0202.dat)
