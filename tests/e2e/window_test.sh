@@ -95,7 +95,7 @@ match s0202.dat 0 0 "$w" "$h" 518 277 key
 
 # Quit through the ending screen.
 xdotool key q
-settle 1.2
+wait_covered p0011.dat 300 200 100 100 390 290
 xdotool key Return
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then fail "the program did not end after the ending screen"; fi
