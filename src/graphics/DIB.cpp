@@ -57,6 +57,21 @@ inline uint64_t ExpandBits(BYTE b) {
 }
 #endif
 
+// Row-sized copies: short enough that an inline loop beats a library call.
+inline void CopyRow(BYTE* d, const BYTE* s, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16 && n <= 1024) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    // The last 16 bytes again, overlapping what was copied.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+    return;
+  }
+#endif
+  std::memcpy(d, s, n);
+}
+
 inline COLORREF PixelValue(const BYTE* p) { return (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | p[2]; }
 
 }  // namespace
@@ -77,6 +92,9 @@ void CDIB::GetRect(LPRECT rect) const {
 }
 
 void CDIB::FreeAll() {
+  m_bRunsValid = false;
+  m_Runs.clear();
+  m_RowRuns.clear();
   if (m_bOwnsBits) delete[] m_pBits;
   delete m_pInfo;
   m_pInfo = nullptr;
@@ -196,9 +214,14 @@ bool CDIB::Load(const std::string& fileName) {
   return ok;
 }
 
-BYTE* CDIB::GetPixelAddress(int x, int y) const {
+const BYTE* CDIB::Address(int x, int y) const {
   if (!m_pBits || x < 0 || x >= m_nWidth || y < 0 || y >= m_nHeight) return nullptr;
   return m_pBits + size_t(m_nHeight - 1 - y) * Stride(m_nWidth) + size_t(x) * 3;
+}
+
+BYTE* CDIB::GetPixelAddress(int x, int y) const {
+  m_bRunsValid = false;
+  return const_cast<BYTE*>(Address(x, y));
 }
 
 BYTE* CDIB::GetPixelAddressMirrored(int x, int y) const {
@@ -206,8 +229,30 @@ BYTE* CDIB::GetPixelAddressMirrored(int x, int y) const {
   return GetPixelAddress(m_nWidth - 1 - x, y);
 }
 
+bool CDIB::BuildRuns(COLORREF key) const {
+  if (!m_bOwnsBits || !m_pBits) return false;
+  if (m_bRunsValid && m_nRunsKey == key) return true;
+  m_Runs.clear();
+  m_RowRuns.assign(1, 0);
+  const BYTE k0 = BYTE(key >> 16), k1 = BYTE(key >> 8), k2 = BYTE(key);
+  for (int y = 0; y < m_nHeight; ++y) {
+    const BYTE* row = Address(0, y);
+    int x = 0;
+    while (x < m_nWidth) {
+      while (x < m_nWidth && row[x * 3] == k0 && row[x * 3 + 1] == k1 && row[x * 3 + 2] == k2) ++x;
+      int start = x;
+      while (x < m_nWidth && !(row[x * 3] == k0 && row[x * 3 + 1] == k1 && row[x * 3 + 2] == k2)) ++x;
+      if (x > start) m_Runs.push_back(Run{start, x});
+    }
+    m_RowRuns.push_back(static_cast<uint32_t>(m_Runs.size()));
+  }
+  m_nRunsKey = key;
+  m_bRunsValid = true;
+  return true;
+}
+
 bool CDIB::GetPixel(int x, int y, COLORREF& colour) const {
-  const BYTE* p = GetPixelAddress(x, y);
+  const BYTE* p = Address(x, y);
   if (!p) {
     colour = 0;
     WriteLog("Out of range pixel coords");
@@ -218,7 +263,7 @@ bool CDIB::GetPixel(int x, int y, COLORREF& colour) const {
 }
 
 bool CDIB::GetPixelMirrored(int x, int y, COLORREF& colour) const {
-  const BYTE* p = GetPixelAddressMirrored(x, y);
+  const BYTE* p = (x < 0 || x >= m_nWidth) ? nullptr : Address(m_nWidth - 1 - x, y);
   if (!p) {
     colour = 0;
     WriteLog("Out of range pixel coords");
@@ -232,12 +277,16 @@ void CDIB::Blit(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORR
   if (!dest || w == 0 || h == 0 || !m_pBits || !dest->m_pBits) return;
   if (!ClipCopy(dx, dy, w, h, sx, sy, m_nWidth, m_nHeight, dest->m_nWidth, dest->m_nHeight)) return;
   const int srcStride = Stride(m_nWidth), dstStride = Stride(dest->m_nWidth);
-  const BYTE* s = GetPixelAddress(sx, sy);
+  const BYTE* s = Address(sx, sy);
   BYTE* d = dest->GetPixelAddress(dx, dy);
   if (key == COLOUR_KEY_NONE) {
     if (srcStride == dstStride && w * 3 > srcStride - 4 && dest != this) {
       // Whole rows of equal layout: one block, from the bottom row of the rectangle up.
       std::memcpy(d - size_t(h - 1) * dstStride, s - size_t(h - 1) * srcStride, size_t(h - 1) * srcStride + w * 3);
+      return;
+    }
+    if (dest != this) {
+      for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) CopyRow(d, s, size_t(w) * 3);
       return;
     }
     for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) std::memmove(d, s, size_t(w) * 3);
@@ -247,6 +296,19 @@ void CDIB::Blit(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORR
   const BYTE k0 = BYTE(key >> 16), k1 = BYTE(key >> 8), k2 = BYTE(key);
   if (key > 0xFFFFFF) {  // no pixel can have it: every pixel is copied
     for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) std::memmove(d, s, size_t(w) * 3);
+    return;
+  }
+  if (dest != this && BuildRuns(key)) {
+    // The pixels that are not the key, as runs found once for this picture and key.
+    BYTE* const d0 = d - size_t(dx) * 3;
+    for (int j = 0; j < h; ++j) {
+      const BYTE* row = s - size_t(j) * srcStride - size_t(sx) * 3;
+      BYTE* out = d0 - size_t(j) * dstStride;
+      for (uint32_t r = m_RowRuns[sy + j], end = m_RowRuns[sy + j + 1]; r < end; ++r) {
+        int a = std::max(m_Runs[r].start, sx), b = std::min(m_Runs[r].end, sx + w);
+        if (a < b) CopyRow(out + size_t(dx + a - sx) * 3, row + size_t(a) * 3, size_t(b - a) * 3);
+      }
+    }
     return;
   }
 #if defined(__SSE2__)
@@ -299,7 +361,7 @@ void CDIB::BlitMirrored(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy
   // Logical source columns sx + i of the mirror image must exist, as in the plain copy.
   if (!ClipCopy(dx, dy, w, h, sx, sy, m_nWidth, m_nHeight, dest->m_nWidth, dest->m_nHeight)) return;
   const int srcStride = Stride(m_nWidth), dstStride = Stride(dest->m_nWidth);
-  const BYTE* s = GetPixelAddressMirrored(sx, sy);  // pixel of mirror column sx, moving left for each i
+  const BYTE* s = Address(m_nWidth - 1 - sx, sy);  // pixel of mirror column sx, moving left for each i
   BYTE* d = dest->GetPixelAddress(dx, dy);
   for (int j = 0; j < h; ++j, s -= srcStride, d -= dstStride) {
     for (int i = 0; i < w; ++i) {

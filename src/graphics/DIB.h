@@ -1,7 +1,9 @@
 // A 24-bit picture in plain memory: rows bottom-up, padded to 4 bytes, addressed from the top-left pixel.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win32.h"
 
@@ -26,6 +28,7 @@ class CDIB {
   bool Load(CFile& file);
   bool Load(const std::string& fileName);
 
+  // Writable addresses: the picture may change through them.
   BYTE* GetPixelAddress(int x, int y) const;
   BYTE* GetPixelAddressMirrored(int x, int y) const;
   bool GetPixel(int x, int y, COLORREF& colour) const;
@@ -38,7 +41,10 @@ class CDIB {
   void BlitMirrored(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORREF key) const;
 
   const BITMAPINFO* GetInfo() const { return m_pInfo; }
-  BYTE* GetBits() const { return m_pBits; }
+  BYTE* GetBits() const {
+    m_bRunsValid = false;
+    return m_pBits;
+  }
   DWORD GetImageSize() const { return m_nImageSize; }
   int GetStride() const { return Stride(m_nWidth); }
 
@@ -51,6 +57,19 @@ class CDIB {
  private:
   void FreeAll();
   void SetInfo(BITMAPINFO* info, BYTE* pixels, bool owned);
+  const BYTE* Address(int x, int y) const;
+  bool BuildRuns(COLORREF key) const;
+
+  // Runs of pixels that are not the key colour, per row from the top, for keyed blits of pictures whose
+  // pixels are their own; forgotten whenever the pixels may have changed.
+  struct Run {
+    int32_t start;
+    int32_t end;
+  };
+  mutable std::vector<Run> m_Runs;
+  mutable std::vector<uint32_t> m_RowRuns;  // row y: runs m_RowRuns[y] .. m_RowRuns[y + 1]
+  mutable COLORREF m_nRunsKey = 0;
+  mutable bool m_bRunsValid = false;
 
   BITMAPINFO* m_pInfo;
   BYTE* m_pBits;

@@ -180,19 +180,44 @@ TEST_F(DIBTest, WideKeyedBlitMatchesPixelByPixel) {
   WritePicture("\\data005\\wide.dat", w, h, colour);
   CDIB src(1, 1);
   ASSERT_TRUE(src.Load("\\data005\\wide.dat"));
-  for (int sx : {0, 1, 5}) {
+  // Pixels of its own (runs found once) and borrowed pixels (compared as they are copied).
+  CDIB borrowed(1, 1);
+  ASSERT_TRUE(borrowed.Attach(src.GetInfo(), src.GetBits()));
+  for (int sx : {0, 1, 5, 17, 100}) {
+    const CDIB& from = sx % 2 ? borrowed : src;
     CDIB dst(w + 4, h);
     std::memset(dst.GetBits(), 0x33, dst.GetImageSize());
-    src.Blit(&dst, 3, 0, w - sx, h, sx, 0, 0x00FF00FF);
+    from.Blit(&dst, 3, 0, w - sx, h, sx, 0, 0x00FF00FF);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w + 4; ++x) {
         COLORREF got, want = 0x333333;
-        int from = x - 3 + sx;
-        if (x >= 3 && from < w && colour(from, y) != 0x00FF00FFu) want = colour(from, y);
+        int at = x - 3 + sx;
+        if (x >= 3 && sx < w && at < w && colour(at, y) != 0x00FF00FFu) want = colour(at, y);
         dst.GetPixel(x, y, got);
         ASSERT_EQ(got, want) << sx << ": " << x << "," << y;
       }
   }
+}
+
+TEST_F(DIBTest, KeyedBlitSeesPixelsChangedSinceTheLastBlit) {
+  CDIB src(20, 2), dst(20, 2);
+  std::memset(src.GetBits(), 0xFF, src.GetImageSize());
+  for (int x = 0; x < 20; x += 2) src.GetPixelAddress(x, 0)[1] = 0;  // magenta every other pixel
+  std::memset(dst.GetBits(), 0, dst.GetImageSize());
+  src.Blit(&dst, 0, 0, 20, 2, 0, 0, 0x00FF00FF);
+  COLORREF c;
+  dst.GetPixel(0, 0, c);
+  EXPECT_EQ(c, 0u);
+  std::memset(src.GetPixelAddress(0, 0), 0x11, 3);  // no longer the key
+  src.Blit(&dst, 0, 0, 20, 2, 0, 0, 0x00FF00FF);
+  dst.GetPixel(0, 0, c);
+  EXPECT_EQ(c, 0x111111u);
+  std::memset(dst.GetBits(), 0, dst.GetImageSize());
+  src.Blit(&dst, 0, 0, 20, 2, 0, 0, 0x00FFFFFF);  // another key: white is now transparent
+  dst.GetPixel(1, 0, c);
+  EXPECT_EQ(c, 0u);
+  dst.GetPixel(2, 0, c);
+  EXPECT_EQ(c, 0x00FF00FFu);
 }
 
 TEST_F(DIBTest, AttachBorrowsPixels) {
