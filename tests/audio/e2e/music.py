@@ -3,6 +3,7 @@
 
   music.py song FILE                write the test song (format 1, three tracks, a tempo change)
   music.py log SONG LOG             check the MIDI log of music.robot against SONG
+  music.py prefix SONG LOG          check the first seconds of SONG in the log of a short session
   music.py audio WAV                check that the audio output is music with effects on top
 """
 import math
@@ -248,6 +249,32 @@ def check_log(song, path):
           (len(expected), second - first, silence))
 
 
+def check_prefix(song, path):
+    """The messages of the song's first pass due before the session ended, in their periods."""
+    lines = [(float(t), w) for t, w in (line.split() for line in open(path))]
+    if lines[0][1] != 'reset' or [w for _, w in lines[1:17]] != ['%06X' % (0xC0 + c) for c in range(16)]:
+        fail('the open does not reset and set program 0 on every channel')
+    music = [(t, w) for t, w in lines[17:] if w != 'reset']
+    ended = next((t for t, w in lines[17:] if w == 'reset'), lines[-1][0])
+    sent, _ = periods(song, 100000)
+    t0 = music[0][0]
+    due = [(p, trk, m) for p, trk, m in sent if t0 + p - 1 < ended - 5]
+    if len(due) < 50:
+        fail('only %d messages due in the session' % len(due))
+    offsets = sorted(t - (p - 1) for (t, _), (p, _, _) in zip(music, due))
+    t0 = offsets[len(offsets) // 2]
+    used = [False] * len(music)
+    late = []
+    for p, trk, msg in due:
+        hits = [k for k, (t, w) in enumerate(music)
+                if not used[k] and w == '%06X' % msg and abs(t - t0 - (p - 1)) <= 2.0]
+        if not hits:
+            fail('%06X of track %d due in period %d is not within 2 ms' % (msg, trk, p))
+        used[hits[0]] = True
+        late.append(music[hits[0]][0] - t0 - (p - 1))
+    print('ok: %d messages of %s within %.2f ms of their periods' % (len(due), song, max(abs(x) for x in late)))
+
+
 def check_audio(path):
     w = wave.open(path)
     rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
@@ -277,5 +304,7 @@ if __name__ == '__main__':
         write_song(sys.argv[2])
     elif sys.argv[1] == 'log':
         check_log(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == 'prefix':
+        check_prefix(sys.argv[2], sys.argv[3])
     else:
         check_audio(sys.argv[2])

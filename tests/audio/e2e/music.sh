@@ -35,3 +35,16 @@ else
   cat check.txt
 fi
 python3 "$here/music.py" audio out.wav
+
+# The program's own TSY05.mid, when the build made one: its first seconds.
+if [ -f "$game/TSY05.mid" ]; then
+  cp "$game/TSY05.mid" TSY05.mid
+  for attempt in 1 2; do
+    rm -rf save005 options05.dta midi.log
+    "$robot" --midi-log midi.log "$here/real.robot" > events.txt 2> robot.err || { cat robot.err >&2; exit 1; }
+    if python3 "$here/music.py" prefix TSY05.mid midi.log > check.txt; then break; fi
+    cat check.txt
+    grep -q 'not within 2 ms' check.txt && [ $attempt -eq 1 ] || exit 1
+  done
+  cat check.txt
+fi
