@@ -251,7 +251,11 @@ static int PresentAndDeadline() {
 static bool Fetch(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
   State& s = S();
   ProcessCalls();
-  if (s.backend) s.backend->Poll();
+  if (s.backend) {
+    s.backend->Poll();
+    // A frame that is due goes out even while messages keep coming.
+    s.backend->Present();
+  }
   {
     std::unique_lock<std::mutex> guard(s.lock);
     s.seenSeq = s.changeSeq;
