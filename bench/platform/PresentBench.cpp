@@ -93,6 +93,8 @@ void PresentArea(benchmark::State& state, RECT area) {
   }
   auto after = tsy::backend::sdl::GetStats();
   state.counters["frames"] = static_cast<double>(after.presents - before.presents);
+  state.counters["upload_us_per_frame"] =
+      (after.uploadMicroseconds - before.uploadMicroseconds) / std::max<uint64_t>(1, after.presents - before.presents);
   state.counters["pixels_per_frame"] =
       static_cast<double>(after.uploadedPixels - before.uploadedPixels) / std::max<uint64_t>(1, after.presents - before.presents);
 }

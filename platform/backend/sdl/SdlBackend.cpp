@@ -163,7 +163,9 @@ class SdlBackend final : public tsy::user::Backend {
       SDL_Rect r{pendingRect_.left, pendingRect_.top, pendingRect_.right - pendingRect_.left,
                  pendingRect_.bottom - pendingRect_.top};
       const uint32_t* src = tsy::gdi::Screen().Row(r.y) + r.x;
+      Uint64 t0 = SDL_GetPerformanceCounter();
       SDL_UpdateTexture(texture_, &r, src, kW * 4);
+      uploadTicks_ += SDL_GetPerformanceCounter() - t0;
       uploaded_ += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -261,7 +263,9 @@ class SdlBackend final : public tsy::user::Backend {
       SDL_RestoreWindow(window_);
   }
 
-  Stats GetStats() const { return Stats{presents_, uploaded_}; }
+  Stats GetStats() const {
+    return Stats{presents_, uploaded_, uploadTicks_ * 1e6 / static_cast<double>(SDL_GetPerformanceFrequency())};
+  }
   Layout GetLayout() const { return layout_; }
 
  private:
@@ -438,6 +442,7 @@ class SdlBackend final : public tsy::user::Backend {
   bool trace_ = false;
   uint64_t presents_ = 0;
   uint64_t uploaded_ = 0;
+  Uint64 uploadTicks_ = 0;
 };
 
 SdlBackend* g_backend = nullptr;
@@ -479,7 +484,7 @@ void Stop() {
   g_backend = nullptr;
 }
 
-Stats GetStats() { return g_backend ? g_backend->GetStats() : Stats{0, 0}; }
+Stats GetStats() { return g_backend ? g_backend->GetStats() : Stats{0, 0, 0}; }
 
 Layout CurrentLayout() { return g_backend ? g_backend->GetLayout() : ComputeLayout(kW, kH); }
 

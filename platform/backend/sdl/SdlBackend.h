@@ -16,6 +16,7 @@ void Stop();
 struct Stats {
   uint64_t presents;
   uint64_t uploadedPixels;
+  double uploadMicroseconds;  // time spent uploading into the texture
 };
 Stats GetStats();
 
