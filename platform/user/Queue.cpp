@@ -216,8 +216,9 @@ static bool RangeHas(UINT lo, UINT hi, UINT message) {
   return (lo == 0 && hi == 0) || (message >= lo && message <= hi);
 }
 
+// Walks down from a top-level window, so that a window is visible when it and the windows above it are.
 static Window* FindPaint(Window* w, HWND filter) {
-  if (!IsVisibleChain(w)) return nullptr;
+  if (!(w->style & WS_VISIBLE) || (!w->parent && w->minimized)) return nullptr;
   if (!w->update.Empty() && (!filter || w->handle == filter || IsChild(filter, w->handle))) return w;
   for (Window* c : w->children) {
     Window* f = FindPaint(c, filter);
