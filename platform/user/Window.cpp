@@ -316,8 +316,11 @@ void SetBackend(Backend* backend) { S().backend = backend; }
 
 void ResetForTests() {
   State& s = S();
-  for (auto& kv : s.windows) kv.second->destroyed = true;
-  s.windows.clear();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    for (auto& kv : s.windows) kv.second->destroyed = true;
+    s.windows.clear();
+  }
   s.topLevels.clear();
   s.focus = s.capture = s.active = s.lastActive = s.mainWindow = s.trackLeave = nullptr;
   s.lastClickWindow = nullptr;
@@ -462,7 +465,11 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   w->instance = instance;
   w->text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
   w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
-  s.windows[reinterpret_cast<uintptr_t>(handle)] = w;
+  {
+    // Other threads look handles up (PostMessageA).
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.windows[reinterpret_cast<uintptr_t>(handle)] = w;
+  }
   if (parentWindow)
     parentWindow->children.insert(parentWindow->children.begin(), w);
   else
@@ -496,8 +503,11 @@ static void DestroyTree(Window* w) {
     if (!c->destroyed) DestroyTree(c);
   OnWindowGone(w);
   Send(w, WM_NCDESTROY, 0, 0);
-  w->destroyed = true;
-  s.windows.erase(reinterpret_cast<uintptr_t>(w->handle));
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    w->destroyed = true;
+    s.windows.erase(reinterpret_cast<uintptr_t>(w->handle));
+  }
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == w->handle; }),
                  s.timers.end());
   if (w->onDestroy) w->onDestroy();
