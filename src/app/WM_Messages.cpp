@@ -145,6 +145,8 @@ LRESULT CMessages::WM_Command(HWND window, UINT id, UINT notification) {
   (void)notification;
   switch (id) {
     case IDM_START:
+      // Held or repeated keys can post the start more than once: only the first one starts.
+      if (m_nPhase != PHASE_OPENING) return 1;
       g_pCurrentPhase = &PlayingPhase;
       PlayingPhase.LoadArt(window);
       PostMessageA(window, WM_CREATE_PAGE_WINDOW, 0, 0);
