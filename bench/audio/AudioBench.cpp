@@ -70,6 +70,11 @@ void BM_TimerLateness(benchmark::State& state) {
     state.counters["median_us"] = sorted[sorted.size() / 2] / 1e3;
     state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] / 1e3;
     state.counters["worst_us"] = sorted.back() / 1e3;
+    // Callbacks more than 5 ms late: the machine held the thread up (a stall of more than 100
+    // periods makes the timer skip ahead, which shows as a constant offset afterwards).
+    state.counters["over_5ms"] = double(std::count_if(l.late.begin(), l.late.end(), [&](int64_t v) {
+      return v - sorted[sorted.size() / 2] > 5000000;
+    }));
     state.counters["last_us"] = l.late.back() / 1e3;  // drift: the last deadline against the first
     state.counters["first_call_us"] = (l.first - l.start - 1000000) / 1e3;  // the thread's start
     // The floor on a given machine: a bare loop of 1 ms absolute sleeps.
