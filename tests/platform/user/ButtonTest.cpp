@@ -164,3 +164,45 @@ TEST_F(UserTest, ButtonDestroyedInsideItsOwnClickIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserTest, ButtonEraseUsesTheParentsBrushAndDisabledDrawsDisabled) {
+  struct Case {
+    bool parentBrush;
+    uint32_t expected;
+  };
+  COLORREF face = tsy::gdi::SystemColour(COLOR_BTNFACE);  // 0x00BBGGRR; the screen is 0x00RRGGBB
+  const Case cases[] = {
+      {true, 0xFF0000u},
+      {false, (static_cast<uint32_t>(GetRValue(face)) << 16) | (GetGValue(face) << 8) | GetBValue(face)}};
+  for (const Case& c : cases) {
+    SetUp();
+    Recorded() = {WM_DRAWITEM};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    bool useBrush = c.parentBrush;
+    CurrentHook() = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+      if (m == WM_CTLCOLORBTN && useBrush) {
+        *r = reinterpret_cast<LRESULT>(red);
+        return true;
+      }
+      if (m == WM_DRAWITEM) {
+        *r = TRUE;
+        return true;  // draws nothing: the erase shows
+      }
+      return false;
+    };
+    HWND parent = Make("parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND button = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 50, 40, parent,
+                                  reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(Pixel(30, 30), c.expected) << "parent brush " << c.parentBrush;
+    Log().clear();
+    EnableWindow(button, FALSE);
+    Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"parent drawitem entire 4"});
+    DeleteObject(red);
+  }
+}
+
+}  // namespace
