@@ -1,5 +1,7 @@
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <sys/wait.h>
@@ -12,9 +14,26 @@
 namespace {
 
 std::string UniqueName(const char* what) {
-  return std::string("Tessaly5Test.") + what + "." + std::to_string(getpid()) + "." +
-         std::to_string(reinterpret_cast<uintptr_t>(&what) & 0xFFFF);
+  return std::string("Tessaly5Test.") + what + "." + std::to_string(getpid());
 }
+
+// Removes the lock files and shared memory that named objects of this test process leave behind.
+class NamedObjects : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    for (const std::string& dir : {std::string(runtime && *runtime ? runtime : "/tmp"), std::string("/tmp"),
+                                  std::string("/dev/shm")}) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("Tessaly5Test.") != std::string::npos &&
+            name.find("." + std::to_string(getpid())) != std::string::npos)
+          std::filesystem::remove(entry.path(), ignored);
+      }
+    }
+  }
+};
 
 // Runs f in a child process and returns its exit code.
 template <class F>
@@ -34,7 +53,7 @@ int MutexErrorInChild(const std::string& name) {
   });
 }
 
-TEST(NamedMutex, TellsASecondProcessThatItExists) {
+TEST_F(NamedObjects, MutexTellsASecondProcessThatItExists) {
   const std::string name = UniqueName("mutex");
   EXPECT_EQ(MutexErrorInChild(name), 0) << "nobody holds it";
   HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
@@ -52,7 +71,7 @@ TEST(NamedMutex, TellsASecondProcessThatItExists) {
   EXPECT_EQ(MutexErrorInChild(name), 0) << "gone with its last handle";
 }
 
-TEST(NamedMutex, IsReleasedWhenItsProcessIsKilled) {
+TEST_F(NamedObjects, MutexIsReleasedWhenItsProcessIsKilled) {
   const std::string name = UniqueName("killed");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -74,7 +93,7 @@ TEST(NamedMutex, IsReleasedWhenItsProcessIsKilled) {
   close(ready[1]);
 }
 
-TEST(NamedSection, IsSharedBetweenProcessesAndFreshAfterTheLastCloses) {
+TEST_F(NamedObjects, SectionIsSharedBetweenProcessesAndFreshAfterTheLastCloses) {
   const std::string name = UniqueName("section");
   HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
   ASSERT_NE(h, nullptr);
