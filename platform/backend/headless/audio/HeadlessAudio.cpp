@@ -36,13 +36,17 @@ void Loop(RenderCallback render, void* user) {
   const int64_t period = static_cast<int64_t>(1e9 * g_format.bufferFrames / g_format.sampleRate);
   int64_t deadline = Now();
   int64_t buffers = 0;
-  const int64_t start = deadline;
+  int64_t start = deadline;
   while (g_run.load()) {
     render(user, buffer.data(), g_format.bufferFrames);
     if (g_file) sf_writef_float(g_file, buffer.data(), g_format.bufferFrames);
     ++buffers;
     deadline = start + static_cast<int64_t>(buffers * 1e9 * g_format.bufferFrames / g_format.sampleRate);
-    if (Now() - deadline > 20 * period) deadline = Now();  // a long stall: go on from now
+    if (Now() - deadline > 20 * period) {
+      // A long stall: go on from now instead of rendering the missed buffers in a burst.
+      start += Now() - deadline;
+      deadline = Now();
+    }
     timespec ts{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
   }
