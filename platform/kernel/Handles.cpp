@@ -3,7 +3,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "KernelInternal.h"
 
@@ -135,6 +138,19 @@ std::string SafeName(LPCSTR name) {
     }
   }
   return out;
+}
+
+NamedObjectGuard::NamedObjectGuard() {
+  const std::string path = RuntimeDirectory() + "/tsy-kernel.guard";
+  m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (m_fd >= 0) {
+    while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+NamedObjectGuard::~NamedObjectGuard() {
+  if (m_fd >= 0) close(m_fd);
 }
 
 }  // namespace tsy::kernel

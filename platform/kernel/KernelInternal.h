@@ -39,4 +39,17 @@ std::string RuntimeDirectory();
 // A kernel object name made safe for a file name.
 std::string SafeName(LPCSTR name);
 
+// Serializes, between all processes of the user, the making and the removal of
+// named objects, so that "exists" and "first" are decided one at a time.
+class NamedObjectGuard {
+ public:
+  NamedObjectGuard();
+  ~NamedObjectGuard();
+  NamedObjectGuard(const NamedObjectGuard&) = delete;
+  NamedObjectGuard& operator=(const NamedObjectGuard&) = delete;
+
+ private:
+  int m_fd;
+};
+
 }  // namespace tsy::kernel

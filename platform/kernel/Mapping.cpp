@@ -22,10 +22,20 @@ const uint64_t kGranularity = 65536;
 struct MappingObject : Object {
   ~MappingObject() override {
     if (fd >= 0) close(fd);
-    if (lockFd >= 0) close(lockFd);  // drops this process's hold on a named section
+    if (lockFd >= 0) {
+      // The last holder of a named section removes it.
+      NamedObjectGuard guard;
+      if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+        shm_unlink(shmName.c_str());
+        unlink(lockPath.c_str());
+      }
+      close(lockFd);  // drops this process's hold
+    }
   }
   int fd = -1;
-  int lockFd = -1;
+  int lockFd = -1;  // a shared flock while this process holds the named section
+  std::string lockPath;
+  std::string shmName;
   uint64_t size = 0;
   DWORD protect = 0;
 };
@@ -52,13 +62,15 @@ HANDLE Fail(DWORD error) {
 }
 
 // A named section lives while some process holds a shared lock on its lock file.
-// The first holder (the one that gets the exclusive lock) makes the memory anew.
+// The first holder (the one that gets the exclusive lock) makes the memory anew;
+// the guard keeps that decision and the removal by the last holder apart.
 HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
   const std::string safe = SafeName(lpName);
   const std::string lockPath = RuntimeDirectory() + "/tsy-section-" + safe + ".lock";
   const std::string shmName = "/tsy-" + std::to_string(getuid()) + "-" + safe;
   if (shmName.size() > 250) return Fail(ERROR_FILENAME_EXCED_RANGE);
 
+  NamedObjectGuard guard;
   int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd < 0) return Fail(ErrorFromErrno(errno, lockPath));
   bool existed;
@@ -96,6 +108,8 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
   auto mapping = std::make_shared<MappingObject>();
   mapping->fd = fd;
   mapping->lockFd = lockFd;
+  mapping->lockPath = lockPath;
+  mapping->shmName = shmName;
   mapping->size = size;
   mapping->protect = protect;
   HANDLE h = Register(mapping);

@@ -20,13 +20,19 @@ namespace {
 // One per mutex object of this process; every handle to it shares it.
 struct MutexCore {
   ~MutexCore() {
-    if (lockFd >= 0) close(lockFd);
+    if (lockFd >= 0) {
+      // The last handle in the holding process: the object ends, and so does its file.
+      NamedObjectGuard guard;
+      unlink(lockPath.c_str());
+      close(lockFd);
+    }
   }
   std::mutex lock;
   std::condition_variable released;
   std::thread::id owner;
   int count = 0;
   int lockFd = -1;  // held with an exclusive flock while the object exists here
+  std::string lockPath;
   std::string name;
 };
 
@@ -62,6 +68,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
       existed = true;
     } else {
       const std::string path = RuntimeDirectory() + "/tsy-mutex-" + SafeName(lpName) + ".lock";
+      NamedObjectGuard guard;
       int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       if (fd < 0) {
         SetLastError(ErrorFromErrno(errno, path));
@@ -71,6 +78,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
       core->name = lpName;
       if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         core->lockFd = fd;  // ours until the last handle closes or the process ends
+        core->lockPath = path;
       } else {
         close(fd);  // another process has it
         existed = true;

@@ -17,19 +17,27 @@ std::string UniqueName(const char* what) {
   return std::string("Tessaly5Test.") + what + "." + std::to_string(getpid());
 }
 
-// Removes the lock files and shared memory that named objects of this test process leave behind.
+// Lock files and shared memory of this test process's named objects; killed
+// children leave theirs behind, so the fixture removes what is left.
 class NamedObjects : public ::testing::Test {
  protected:
-  void TearDown() override {
+  void TearDown() override { ForEachFile([](const std::filesystem::path& p) { std::filesystem::remove(p); }); }
+  int FilesLeft() {
+    int n = 0;
+    ForEachFile([&](const std::filesystem::path&) { ++n; });
+    return n;
+  }
+  template <class F>
+  void ForEachFile(F f) {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     for (const std::string& dir : {std::string(runtime && *runtime ? runtime : "/tmp"), std::string("/tmp"),
-                                  std::string("/dev/shm")}) {
+                                   std::string("/dev/shm")}) {
       std::error_code ignored;
       for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
         const std::string name = entry.path().filename().string();
         if (name.find("Tessaly5Test.") != std::string::npos &&
             name.find("." + std::to_string(getpid())) != std::string::npos)
-          std::filesystem::remove(entry.path(), ignored);
+          f(entry.path());
       }
     }
   }
@@ -68,6 +76,7 @@ TEST_F(NamedObjects, MutexTellsASecondProcessThatItExists) {
   CloseHandle(h);
   EXPECT_EQ(MutexErrorInChild(name), static_cast<int>(ERROR_ALREADY_EXISTS)) << "one handle is still open";
   CloseHandle(again);
+  EXPECT_EQ(FilesLeft(), 0) << "the last handle removes the lock file";
   EXPECT_EQ(MutexErrorInChild(name), 0) << "gone with its last handle";
 }
 
@@ -115,6 +124,7 @@ TEST_F(NamedObjects, SectionIsSharedBetweenProcessesAndFreshAfterTheLastCloses) 
 
   UnmapViewOfFile(shared);
   CloseHandle(h);
+  EXPECT_EQ(FilesLeft(), 0) << "the last holder removes the memory and its lock file";
   const int fresh = InChild([&] {
     HANDLE again = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
     if (!again || GetLastError() != ERROR_SUCCESS) return 1;
