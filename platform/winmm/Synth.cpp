@@ -152,6 +152,18 @@ void BuiltinSynth::Render(float* out, int frames, int64_t startNs) {
     Restore(synth);
     m_restored = true;
   }
+  // Nothing sounds and nothing is due: once the reverb has died away, skip the synthesizer.
+  const Stamped* next = m_queue.Peek();
+  const bool due = next && next->timeNs < startNs + static_cast<int64_t>(frames * nsPerFrame);
+  if (!due && fluid_synth_get_active_voice_count(synth) == 0) {
+    if (m_quietFrames >= static_cast<int64_t>(kTailSeconds * m_rate)) {
+      std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+      return;
+    }
+    m_quietFrames += frames;
+  } else {
+    m_quietFrames = 0;
+  }
   int done = 0;
   while (done < frames) {
     int until = frames;

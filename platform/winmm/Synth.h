@@ -21,6 +21,8 @@ class BuiltinSynth {
   static constexpr uint32_t kReset = 0xFFFFFFFFu;
   // Below the sound effects.
   static constexpr double kGain = 0.45;
+  // How long the synthesizer still renders after its last voice ended (the reverb's tail).
+  static constexpr double kTailSeconds = 2.0;
 
   BuiltinSynth();
   ~BuiltinSynth();
@@ -64,6 +66,7 @@ class BuiltinSynth {
 
   // Audio thread only.
   bool m_restored = false;
+  int64_t m_quietFrames = 0;
   int16_t m_program[16];
   int16_t m_control[16][128];
   int16_t m_bend[16];

@@ -92,6 +92,19 @@ TEST(BuiltinSynth, BeforeTheSoundFontIsReadyItIsSilentAndKeepsTheChannelState) {
     for (float v : buffer) peak = std::max(peak, std::fabs(v));
   }
   EXPECT_GT(peak, 0.01f);
+
+  // Long after the last note the synthesizer is skipped; a new note sounds at once.
+  synth.Post(0x80 | 60 << 8, 550000000);
+  int64_t now = 550000000;
+  for (int k = 0; k < 400; ++k, now += 10666666) core.Render(buffer.data(), 512, now);
+  for (float v : buffer) ASSERT_EQ(v, 0.0f);
+  synth.Post(0x90 | 67 << 8 | 100 << 16, now);
+  peak = 0;
+  for (int k = 0; k < 10; ++k, now += 10666666) {
+    core.Render(buffer.data(), 512, now);
+    for (float v : buffer) peak = std::max(peak, std::fabs(v));
+  }
+  EXPECT_GT(peak, 0.01f);
 }
 
 }  // namespace
