@@ -26,8 +26,7 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/resources/NoResources.cpp
 add_library(tessaly_resources STATIC ${CMAKE_BINARY_DIR}/resources/NoResources.cpp)
 target_link_libraries(tessaly_resources PUBLIC tsy_headers)
 
-# The art is made by artgen, a host tool: a native sub-build of this tree builds and
-# runs it, and its data files are copied beside the executable.
+# The native sub-build that makes the art (below).
 set(TESSALY_HOST_DIR ${CMAKE_BINARY_DIR}/host)
 set(TESSALY_ARTGEN_DIR ${TESSALY_HOST_DIR}/artgen)
 
@@ -59,6 +58,9 @@ if(EXISTS ${TESSALY_MANIFEST})
   endforeach()
   file(CONFIGURE OUTPUT ${TESSALY_RC} CONTENT "${rc}")
 endif()
+
+# The art is made by artgen, a host tool: a native sub-build of this tree builds and
+# runs it, and its data files are copied beside the executable.
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/artgen/CMakeLists.txt)
   include(ExternalProject)
   include(ProcessorCount)
