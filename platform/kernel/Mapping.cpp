@@ -1,4 +1,4 @@
-// File mappings and views; named shared-memory sections.
+// File mappings and views; named sections shared between processes.
 #include <cerrno>
 #include <mutex>
 #include <string>
@@ -26,7 +26,7 @@ struct MappingObject : Object {
       // The last holder of a named section removes it.
       NamedObjectGuard guard;
       if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
-        shm_unlink(shmName.c_str());
+        unlink(memoryPath.c_str());
         unlink(lockPath.c_str());
       }
       close(lockFd);  // drops this process's hold
@@ -35,7 +35,7 @@ struct MappingObject : Object {
   int fd = -1;
   int lockFd = -1;  // a shared flock while this process holds the named section
   std::string lockPath;
-  std::string shmName;
+  std::string memoryPath;
   uint64_t size = 0;
   DWORD protect = 0;
 };
@@ -66,9 +66,11 @@ HANDLE Fail(DWORD error) {
 // the guard keeps that decision and the removal by the last holder apart.
 HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
   const std::string safe = SafeName(lpName);
+  // Both files live in the runtime directory, so that directory is the whole namespace
+  // of named objects (as it is for mutexes).
   const std::string lockPath = RuntimeDirectory() + "/tsy-section-" + safe + ".lock";
-  const std::string shmName = "/tsy-" + std::to_string(getuid()) + "-" + safe;
-  if (shmName.size() > 250) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  const std::string memoryPath = RuntimeDirectory() + "/tsy-section-" + safe + ".mem";
+  if (safe.size() > 200) return Fail(ERROR_FILENAME_EXCED_RANGE);
 
   NamedObjectGuard guard;
   int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -77,8 +79,8 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
   int fd;
   if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
     existed = false;
-    shm_unlink(shmName.c_str());
-    fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    unlink(memoryPath.c_str());
+    fd = open(memoryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) {
       close(fd);
       fd = -1;
@@ -90,7 +92,7 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
     existed = true;
     while (flock(lockFd, LOCK_SH) != 0 && errno == EINTR) {
     }
-    fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd = open(memoryPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) < size) {
       if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
@@ -109,7 +111,7 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
   mapping->fd = fd;
   mapping->lockFd = lockFd;
   mapping->lockPath = lockPath;
-  mapping->shmName = shmName;
+  mapping->memoryPath = memoryPath;
   mapping->size = size;
   mapping->protect = protect;
   HANDLE h = Register(mapping);

@@ -42,7 +42,7 @@ struct MutexObject : Object {
 
 struct Names {
   std::mutex lock;
-  std::unordered_map<std::string, std::weak_ptr<MutexCore>> cores;
+  std::unordered_map<std::string, std::weak_ptr<MutexCore>> cores;  // by lock file
 };
 
 Names& TheNames() {
@@ -63,11 +63,11 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
   if (lpName && *lpName) {
     Names& names = TheNames();
     std::lock_guard<std::mutex> guard(names.lock);
-    std::shared_ptr<MutexCore> core = names.cores[lpName].lock();
+    const std::string path = RuntimeDirectory() + "/tsy-mutex-" + SafeName(lpName) + ".lock";
+    std::shared_ptr<MutexCore> core = names.cores[path].lock();
     if (core) {
       existed = true;
     } else {
-      const std::string path = RuntimeDirectory() + "/tsy-mutex-" + SafeName(lpName) + ".lock";
       NamedObjectGuard guard;
       int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       if (fd < 0) {
@@ -83,7 +83,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
         close(fd);  // another process has it
         existed = true;
       }
-      names.cores[lpName] = core;
+      names.cores[path] = core;
     }
     object->core = core;
   } else {

@@ -30,8 +30,7 @@ class NamedObjects : public ::testing::Test {
   template <class F>
   void ForEachFile(F f) {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
-    for (const std::string& dir : {std::string(runtime && *runtime ? runtime : "/tmp"), std::string("/tmp"),
-                                   std::string("/dev/shm")}) {
+    for (const std::string& dir : {std::string(runtime && *runtime ? runtime : "/tmp"), std::string("/tmp")}) {
       std::error_code ignored;
       for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
         const std::string name = entry.path().filename().string();
@@ -100,6 +99,46 @@ TEST_F(NamedObjects, MutexIsReleasedWhenItsProcessIsKilled) {
   EXPECT_EQ(MutexErrorInChild(name), 0);
   close(ready[0]);
   close(ready[1]);
+}
+
+// The runtime directory is the namespace: programs started with different ones never meet.
+TEST_F(NamedObjects, RuntimeDirectoriesAreSeparateNamespaces) {
+  const std::string name = UniqueName("namespace");
+  HANDLE mutex = CreateMutexA(NULL, TRUE, name.c_str());
+  HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
+  auto* shared = static_cast<uint32_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(shared, nullptr);
+  shared[0] = 1234;
+  char pattern[] = "/tmp/tsy-run-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string other = pattern;
+  const int result = InChild([&] {
+    setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    HANDLE m = CreateMutexA(NULL, TRUE, name.c_str());
+    if (!m || GetLastError() != ERROR_SUCCESS) return 1;
+    HANDLE s = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
+    if (!s || GetLastError() != ERROR_SUCCESS) return 2;
+    auto* view = static_cast<uint32_t*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (!view || view[0] != 0) return 3;
+    view[0] = 99;
+    UnmapViewOfFile(view);
+    CloseHandle(s);
+    CloseHandle(m);
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(shared[0], 1234u) << "the other program's section is another one";
+  const int sameDirectory = InChild([&] {
+    HANDLE s = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
+    if (!s || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
+    auto* view = static_cast<uint32_t*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    return view && view[0] == 1234 ? 0 : 2;
+  });
+  EXPECT_EQ(sameDirectory, 0) << "a program with this runtime directory still finds this section";
+  UnmapViewOfFile(shared);
+  CloseHandle(section);
+  CloseHandle(mutex);
+  std::filesystem::remove_all(other);
 }
 
 TEST_F(NamedObjects, SectionIsSharedBetweenProcessesAndFreshAfterTheLastCloses) {
