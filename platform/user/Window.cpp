@@ -474,7 +474,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     parentWindow->children.insert(parentWindow->children.begin(), w);
   else
     s.topLevels.insert(s.topLevels.begin(), w);
-  if (!parentWindow && !s.mainWindow) s.mainWindow = handle;
+  if (!parentWindow && !s.mainWindow && cls->proc != MessageBoxProc) s.mainWindow = handle;
   if (!parentWindow) StartRemoteListener();
 
   CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
@@ -701,7 +701,8 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
     InvalidateInternal(w, nullptr, true);
   }
   if (top) {
-    if (hwnd == s.mainWindow && s.backend) s.backend->ShowMain(true);
+    // Any top-level window (the main one, or a box shown before it) needs the real window.
+    if (s.backend && !wasVisible) s.backend->ShowMain(true);
     if (cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && !(w->style & WS_DISABLED)) {
       BringToTop(w);
       if (s.appActive || !s.active)

@@ -15,6 +15,7 @@ namespace tsy::backend::sdl {
 
 // X11Size.cpp: the size the X server gives a window.
 bool X11WindowSize(SDL_Window* window, int* w, int* h);
+bool X11Raise(SDL_Window* window);
 
 namespace {
 
@@ -252,15 +253,29 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   void Raise() override {
-    SDL_RestoreWindow(window_);
-    SDL_RaiseWindow(window_);
+#ifdef TSY_HAVE_X11
+    // On X the window manager is asked directly; SDL's own calls may move a window it thinks is elsewhere.
+    if (!X11Raise(window_))
+#endif
+    {
+      SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
+    }
+    needFrame_ = true;
+    refreshUntil_ = SDL_GetTicks() + 500;
   }
 
   void Minimize(bool minimized) override {
-    if (minimized)
+    if (minimized) {
       SDL_MinimizeWindow(window_);
-    else
+      return;
+    }
+#ifdef TSY_HAVE_X11
+    if (!X11Raise(window_))
+#endif
       SDL_RestoreWindow(window_);
+    needFrame_ = true;
+    refreshUntil_ = SDL_GetTicks() + 500;
   }
 
   Stats GetStats() const {

@@ -19,3 +19,28 @@ bool X11WindowSize(SDL_Window* window, int* w, int* h) {
 }
 
 }  // namespace tsy::backend::sdl
+
+namespace tsy::backend::sdl {
+
+// Brings the window forward as a pager would (window managers honour that even when the program
+// is not active): mapped (de-iconified), raised and activated.
+bool X11Raise(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  ::Window w = info.info.x11.window;
+  XMapRaised(d, w);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;  // source: a pager
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+  return true;
+}
+
+}  // namespace tsy::backend::sdl

@@ -165,6 +165,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     if (mutex) CloseHandle(mutex);
     return 0;
   }
+  // A box before any window, as when a data file is missing at start.
+  if (std::getenv("TSY_DEMO_EARLY_BOX")) MessageBoxA(nullptr, "Before the window.", "Demo", MB_OK | MB_ICONHAND);
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_HREDRAW | CS_VREDRAW;

@@ -28,7 +28,8 @@ if [ "$case_name" != bare ]; then
   sleep 0.5
 fi
 export TSY_DEMO_INSTANCE="-window-$case_name-$$"
-[ "$case_name" = windowed ] && export TSY_DEMO_WINDOWED=1
+case $case_name in windowed | raise | early-box) export TSY_DEMO_WINDOWED=1 ;; esac
+[ "$case_name" = early-box ] && export TSY_DEMO_EARLY_BOX=1
 "$demo" >"$work/demo.log" 2>&1 &
 demo_pid=$!
 pids+=($demo_pid)
@@ -52,8 +53,11 @@ green="srgb(0,192,0)"
 black="srgb(0,0,0)"
 white="srgb(255,255,255)"
 
-window=$(xdotool search --sync --onlyvisible --name "Tessaly layer demo" | head -1)
+window=$(xdotool search --sync --onlyvisible --pid $demo_pid | head -1)
 [ -n "$window" ] || fail "no window"
+geometry() {
+  eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "wx="$4} /Absolute upper-left Y/{print "wy="$4} /  Width:/{print "ww="$2} /  Height:/{print "wh="$2} /Map State:/{print "map="$3}')"
+}
 
 case $case_name in
   fullscreen | bare)
@@ -71,8 +75,34 @@ case $case_name in
     expect 1277 988 "$red"
     expect 1277 1000 "$black"
     ;;
+  early-box)
+    # The box comes before the program's window: the real window shows it.
+    geometry
+    expect $((wx + 512)) $((wy + 384)) "srgb(212,208,200)"
+    xdotool key Return
+    expect $((wx + 500)) $((wy + 500)) "$blue"
+    ;;
+  raise)
+    # Minimised by the desktop, then a second start: the first comes back, raised and active.
+    geometry
+    expect $((wx + 500)) $((wy + 500)) "$blue"
+    xdotool windowminimize --sync "$window"
+    sleep 0.5
+    "$demo" >"$work/second.log" 2>&1 || fail "the second start ended with $?"
+    for _ in $(seq 50); do
+      geometry
+      [ "$map" = IsViewable ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+      sleep 0.1
+    done
+    [ "$map" = IsViewable ] || fail "the first window stays minimised"
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] || fail "the first window is not active"
+    # Where it comes back is the window manager's choice (after its animation); it shows its picture again.
+    sleep 0.6
+    geometry
+    expect $((wx + 20)) $((wy + 20)) "$blue"
+    ;;
   windowed)
-    eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "wx="$4} /Absolute upper-left Y/{print "wy="$4} /Width/{print "ww="$2} /Height/{print "wh="$2}')"
+    geometry
     [ "$ww" = 1024 ] && [ "$wh" = 768 ] || fail "window is ${ww}x${wh}"
     expect $((wx + 500)) $((wy + 500)) "$blue"
     xdotool mousemove $((wx + 600)) $((wy + 400)) click 1

@@ -72,6 +72,10 @@ TEST_F(UserTest, ResourcesLoadByNameWhateverTheCase) {
   EXPECT_EQ(image->pixels[0], 0xFFFF0000u);
   EXPECT_EQ(SetCursor(c), nullptr);
   EXPECT_EQ(GetCursor(), c);
+  EXPECT_FALSE(DestroyCursor(c)) << "the current cursor stays";
+  SetCursor(nullptr);
+  EXPECT_TRUE(DestroyCursor(c));
+  EXPECT_FALSE(DestroyCursor(c));
 
   HBITMAP b = static_cast<HBITMAP>(LoadImageA(nullptr, "yesbuttonup", IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   ASSERT_TRUE(b);
