@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/Assert.h"
 #include "app/Cursor.h"
+#include "graphics/AnimDoc.h"
 #include "graphics/AnimView.h"
 #include "persistence/StickersUsed.h"
 #include "play/PlayingPhase.h"
@@ -64,6 +65,8 @@ LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PlayingPhase.ReleaseStickerButton();
       StickersUsed* stickersUsed = StickersUsed::Instance();
       ASSERT_VALID(stickersUsed);
+      // The record already says the sticker is used; the page file says where it is.
+      g_AnimDoc.SavePage();
       return 0;
     }
     default:

@@ -1,4 +1,4 @@
-# The stickers-used record is written the moment a sticker sticks: the program is killed
+# The record and the page file hold a sticker the moment it sticks: the program is killed
 # right after (the script ends without quitting).
 key enter
 settle
