@@ -382,11 +382,12 @@ class SdlBackend final : public tsy::user::Backend {
             PostCloseRequest();
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            PostAppActivation(true);
+          case SDL_WINDOWEVENT_FOCUS_LOST: {
+            bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (trace_) std::fprintf(stderr, "sdl: focus %s\n", gained ? "gained" : "lost");
+            PostAppActivation(gained);
             break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            PostAppActivation(false);
-            break;
+          }
           case SDL_WINDOWEVENT_MINIMIZED:
             PostMinimized(true);
             break;
