@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real window: Xvfb with openbox, clicked with xdotool.
 #   window_test.sh GAME_DIR      (run inside xvfb-run with a 1024x768x24 screen)
-# Start in an empty folder, a second start, start button, a sheet, peel (with the help), stick, quit.
+# Start in an empty folder, a second start, start button, a sheet, peel (with the help), stick,
+# a close from the desktop with a sticker in hand.
 set -euo pipefail
 game=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -93,8 +94,11 @@ xdotool click 1
 wait_for b0202.dat 240 0 60 60 15 174
 match s0202.dat 0 0 "$w" "$h" 518 277 key
 
-# Quit through the ending screen.
-xdotool key q
+# Another sticker into the hand, then the desktop closes the window (Alt+F4 through openbox):
+# the ending screen, and the sticker in hand is not saved onto the page.
+click 45 464
+xdotool mousemove 700 600; settle 0.3
+xdotool key alt+F4
 wait_covered p0011.dat 300 200 100 100 390 290
 xdotool key Return
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
