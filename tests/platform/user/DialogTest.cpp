@@ -284,3 +284,35 @@ TEST_F(MessageBoxTest, BoxIsDrawnCentredAndTheScreenIsRepaintedAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserTest, InitDialogTrueFocusesTheFirstTabStop) {
+  HWND owner = Make("owner", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768);
+  Pump();
+  struct Case {
+    DWORD secondStyle;
+    int focusedId;  // 0: the dialog itself
+  };
+  const Case cases[] = {{WS_VISIBLE | BS_OWNERDRAW, 0}, {WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 2}};
+  for (const Case& c : cases) {
+    DialogRun run;
+    g_run = &run;
+    static int focused;
+    focused = -1;
+    run.onCommand = nullptr;
+    run.onInit = [](HWND dlg) { PostMessageA(dlg, WM_COMMAND, 50, 0); };
+    run.onCommand = [](HWND dlg, WPARAM wp) {
+      if (wp != 50) return;
+      HWND f = GetFocus();
+      focused = f == dlg ? 0 : GetDlgCtrlID(f);
+      PostMessageA(dlg, WM_COMMAND, 1, 0);
+    };
+    std::vector<WORD> t =
+        BuildTemplate(180, 180, {{57, 148, 64, 25, 1, WS_VISIBLE | BS_OWNERDRAW}, {98, 144, 64, 25, 2, c.secondStyle}});
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, reinterpret_cast<DLGTEMPLATE*>(t.data()), owner, TestDialogProc, 0), 1);
+    EXPECT_EQ(focused, c.focusedId);
+  }
+}
+
+}  // namespace
