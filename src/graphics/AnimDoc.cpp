@@ -156,7 +156,13 @@ bool CAnimDoc::ReadSprites(const std::string& path) {
     if (in.GetString() != PAGE_FILE_TAG) throw "CAnimDoc::ReadSprites: file text is wrong";
     if (in.GetLong() != PAGE_FILE_VERSION) throw "CAnimDoc::ReadSprites: file version number is wrong";
     ok = true;
-    for (;;) {
+    // Each sticker exists once, so a page never holds more records than there are stickers:
+    // the rest is damage, and reading it would load a picture per record.
+    for (int records = 0;; ++records) {
+      if (records == NUMBEROFSTICKERGRAPHICS) {
+        WriteLog("CAnimDoc::ReadSprites: more records than stickers, the rest is ignored");
+        break;
+      }
       try {
         scratch->DeSerialize(in);
       } catch (const char* message) {

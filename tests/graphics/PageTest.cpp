@@ -167,7 +167,11 @@ TEST_F(PageTest, DamagedAndWrongFiles) {
       {"version 1281", Str("TSYSTK05") + Long(1281) + record(29, 11), false, {}},
       {"nothing at all", "", false, {}},
   };
-  for (const Case& c : cases) {
+  std::string crowded = header;
+  for (int k = 0; k < 300; ++k) crowded += record(29, 11);
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({"more records than stickers", crowded, true, std::vector<int>(NUMBEROFSTICKERGRAPHICS, 29)});
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     WriteBytes(InBase("save005/page11.sav"), c.bytes);
     doc.LoadPage(nullptr, doc.CurrentBackgroundName(), g_CornerPieces);
