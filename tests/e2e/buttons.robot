@@ -9,6 +9,16 @@ move 45 300
 move 300 300
 settle
 screenshot left.png
+# A sheet button held shows pressed; dragged off it, normal again; released off it, no click.
+move 310 41
+press
+settle
+screenshot sheet-held.png
+move 310 200
+settle
+screenshot sheet-off.png
+release
+settle
 # Clear all with nothing stuck asks nothing.
 click 512 28
 settle
