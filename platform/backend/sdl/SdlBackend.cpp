@@ -238,12 +238,16 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   void ShowMain(bool shown) override {
+    bool was = shown_;
     shown_ = shown;
-    if (shown) {
-      HWND main = tsy::user::MainWindow();
+    HWND main = tsy::user::MainWindow();
+    if (shown && main && main != titled_) {
       char title[256] = "";
-      if (main && GetWindowTextA(main, title, sizeof title) > 0) SDL_SetWindowTitle(window_, title);
+      if (GetWindowTextA(main, title, sizeof title) > 0) SDL_SetWindowTitle(window_, title);
       SetIcon(main);
+      titled_ = main;
+    }
+    if (shown && !was) {
       SDL_ShowWindow(window_);
       needFrame_ = true;
       refreshUntil_ = SDL_GetTicks() + 500;
@@ -450,6 +454,7 @@ class SdlBackend final : public tsy::user::Backend {
   bool pending_ = false;
   bool needFrame_ = true;
   bool shown_ = false;
+  HWND titled_ = nullptr;
   RECT pendingRect_{};
   bool taken_ = false;
   bool borderless_ = false;
