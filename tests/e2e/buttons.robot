@@ -9,6 +9,16 @@ move 45 300
 move 300 300
 settle
 screenshot left.png
+# A sticker button held shows pressed; dragged off it, normal; released off it, nothing is peeled.
+move 45 139
+press
+settle
+screenshot sticker-held.png
+move 45 300
+settle
+screenshot sticker-off.png
+release
+settle
 # A sheet button held shows pressed; dragged off it, normal again; released off it, no click.
 move 310 41
 press
