@@ -349,16 +349,20 @@ class SdlBackend final : public tsy::user::Backend {
     SDL_GetWindowSize(window_, &ww, &wh);
     double perPoint = ww > 0 ? static_cast<double>(layout_.outputWidth) / ww : 1.0;
     double scale = static_cast<double>(layout_.width) / kW / perPoint;  // screen pixels to window points
-    int factor = std::max(1, static_cast<int>(std::lround(scale)));
+    // The cursor grows with the screen (nearest pixels, as the picture).
     const tsy::user::CursorImage& im = *image_;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, im.width * factor, im.height * factor, 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
+    int cw = std::max(1, static_cast<int>(std::lround(im.width * scale)));
+    int ch = std::max(1, static_cast<int>(std::lround(im.height * scale)));
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return;
     for (int y = 0; y < s->h; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < s->w; ++x) row[x] = im.pixels[static_cast<size_t>((y / factor) * im.width + x / factor)];
+      int sy = std::min(im.height - 1, y * im.height / ch);
+      for (int x = 0; x < s->w; ++x)
+        row[x] = im.pixels[static_cast<size_t>(sy * im.width + std::min(im.width - 1, x * im.width / cw))];
     }
-    SDL_Cursor* c = SDL_CreateColorCursor(s, im.hotX * factor, im.hotY * factor);
+    SDL_Cursor* c = SDL_CreateColorCursor(s, std::min(cw - 1, static_cast<int>(im.hotX * scale)),
+                                          std::min(ch - 1, static_cast<int>(im.hotY * scale)));
     SDL_FreeSurface(s);
     if (!c) return;
     SDL_SetCursor(c);
