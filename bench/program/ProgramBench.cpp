@@ -66,15 +66,23 @@ RunResult RunRobot(const fs::path& dir, const std::string& script) {
 const char kStartPlay[] = "key enter\nsettle\n";
 const char kPeel29[] = "click 245 41\nsettle\nclick 45 204\nsettle\n";
 
-// Process start until the opening screen is drawn and nothing is left to draw (an upper bound:
-// the program's teardown at the end of the script is included).
+// Process start until the opening screen is drawn and nothing is left to draw: the time stamp of a
+// screenshot taken right after the robot's settle (the robot's own start and its settle polling included).
 void BM_StartUpToOpeningScreen(benchmark::State& state) {
   fs::path dir = MakeFolder();
-  RunRobot(dir, "settle\n");  // the first start writes the save files
+  const fs::path shot = dir / "opening.png";
+  const std::string script = "settle\nscreenshot " + shot.string() + "\n";
+  RunRobot(dir, script);  // the first start writes the save files
   for (auto _ : state) {
-    RunResult r = RunRobot(dir, "settle\n");
-    if (!r.ok) state.SkipWithError("robot failed");
-    state.SetIterationTime(r.wallSeconds);
+    fs::remove(shot);
+    const auto start = fs::file_time_type::clock::now();
+    RunResult r = RunRobot(dir, script);
+    if (!r.ok || !fs::exists(shot)) {
+      state.SkipWithError("robot failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(fs::last_write_time(shot) - start).count());
+    state.counters["process_ms"] = r.wallSeconds * 1e3;
   }
   fs::remove_all(dir);
 }
