@@ -490,9 +490,10 @@ bool WaitUntilSettled(int timeoutMs) {
   uint64_t start = s.idleCount;
   return s.idleChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
     if (!s.input.empty() || !s.calls.empty()) return false;
-    if (s.idleCount >= start + 2) return true;
-    // Blocked with nothing new since it last looked.
-    return s.idleCount > start && s.blocked && s.changeSeq == s.seenSeq;
+    // Blocked waiting with nothing new since it last looked (a modal loop, an inactive program).
+    if (s.blocked && s.changeSeq == s.seenSeq) return true;
+    // A program that polls (peek, sleep) found nothing twice: its idle work after the first has run.
+    return s.idleCount >= start + 2;
   });
 }
 

@@ -395,3 +395,28 @@ TEST_F(UserTest, ModalLoopCancelsTheMouseCapture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserTest, SettledWhileBlockedInAMessageCall) {
+  HWND w = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  std::atomic<bool> settled{false};
+  std::thread driver([&] {
+    while (!tsy::user::Idle().blocked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Already blocked before the driver asks: that is settled.
+    settled = tsy::user::WaitUntilSettled(2000);
+    PostMessageA(w, WM_USER, 0, 0);
+  });
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  driver.join();
+  EXPECT_TRUE(settled);
+  // Input not yet handled is not settled.
+  tsy::user::PostMouseMove(10, 10);
+  EXPECT_FALSE(tsy::user::WaitUntilSettled(50));
+  Pump();
+}
+
+}  // namespace
