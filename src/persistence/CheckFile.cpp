@@ -2,6 +2,7 @@
 
 #include "persistence/FileNames.h"
 #include "persistence/Serializer.h"
+#include "persistence/SpriteSheetInfo.h"
 
 namespace {
 
@@ -59,9 +60,6 @@ class CTableChecker {
   std::string m_MissingPath;
 };
 
-const char* const kDescriptorFiles[] = {"\\data005\\m0006.dat", "\\data005\\m0003.dat", "\\data005\\m0005.dat",
-                                        "\\data005\\m0001.dat", "\\data005\\b0017.dat"};
-
 }  // namespace
 
 CCheckFile::CCheckFile(const std::string& directory) : m_nMissing(0) { CheckMissingFiles(directory); }
@@ -74,6 +72,8 @@ const std::string& CCheckFile::GetMissingFile() const { return m_MissingFile; }
 
 void CCheckFile::CheckMissingFiles(const std::string& directory) {
   m_nMissing = 0;
+  const char* const descriptorFiles[] = {g_HorizontalStripsInfo.name, g_VerticalStripsInfo.name, g_TitleInfo.name,
+                                         g_BackgroundInfo.name, g_PageMarksInfo.name};
   const struct {
     const char* const* names;
     int count;
@@ -83,7 +83,7 @@ void CCheckFile::CheckMissingFiles(const std::string& directory) {
       {g_CommandButtonNames, 6},
       {g_SheetButtonNames, 8},
       {g_StickerButtonNames, NUMBEROFSTICKERGRAPHICS},
-      {kDescriptorFiles, 5},
+      {descriptorFiles, 5},
       {&g_PageCornersName, 1},
       {&g_StartButtonName, 1},
   };
