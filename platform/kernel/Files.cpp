@@ -36,6 +36,13 @@ bool SharingViolation(dev_t dev, ino_t ino, DWORD access, DWORD share) {
   return false;
 }
 
+// A synchronous handle given an OVERLAPPED reads and writes at its offset.
+bool SeekToOverlapped(const FileObject& file, const OVERLAPPED* overlapped) {
+  if (!overlapped) return true;
+  const off_t at = (static_cast<off_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
+  return lseek(file.fd, at, SEEK_SET) >= 0;
+}
+
 std::shared_ptr<FileObject> FileOf(HANDLE h) {
   auto file = FindAs<FileObject>(h);
   if (!file) SetLastError(ERROR_INVALID_HANDLE);
@@ -135,10 +142,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
     SetLastError(ERROR_NOACCESS);
     return FALSE;
   }
-  if (lpOverlapped) {
-    off_t at = (static_cast<off_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset;
-    if (lseek(file->fd, at, SEEK_SET) < 0) return FailErrno(file->path);
-  }
+  if (!SeekToOverlapped(*file, lpOverlapped)) return FailErrno(file->path);
   char* out = static_cast<char*>(lpBuffer);
   DWORD total = 0;
   while (total < nNumberOfBytesToRead) {
@@ -170,10 +174,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     SetLastError(ERROR_NOACCESS);
     return FALSE;
   }
-  if (lpOverlapped) {
-    off_t at = (static_cast<off_t>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset;
-    if (lseek(file->fd, at, SEEK_SET) < 0) return FailErrno(file->path);
-  }
+  if (!SeekToOverlapped(*file, lpOverlapped)) return FailErrno(file->path);
   const char* in = static_cast<const char*>(lpBuffer);
   DWORD total = 0;
   while (total < nNumberOfBytesToWrite) {
