@@ -106,8 +106,13 @@ void Mixer::Callback(void* user, void* out, int frames) {
 
 bool Mixer::EnsureOpen() {
   std::lock_guard<std::mutex> lock(m_lock);
+  return OpenLocked();
+}
+
+bool Mixer::OpenLocked() {
   if (m_tried) return m_open;
   m_tried = true;
+  if (!m_synth) m_synth = std::make_unique<BuiltinSynth>();
   m_device = audio::GetAudioDevice();
   if (!m_device) {
     Note("no audio device: music and sounds are silent");
@@ -124,7 +129,6 @@ bool Mixer::EnsureOpen() {
     Note("the audio device %s offers no usable stereo stream: music and sounds are silent", m_device->name);
     return false;
   }
-  m_synth = std::make_unique<BuiltinSynth>();
   m_core = std::make_unique<MixCore>(got, m_synth.get());
   m_synthReady.store(m_synth.get(), std::memory_order_release);
   m_device->start(&Mixer::Callback, m_core.get());
@@ -133,11 +137,30 @@ bool Mixer::EnsureOpen() {
 }
 
 void Mixer::StartSynth(const std::string& soundFont) {
-  if (!EnsureOpen()) return;
-  std::lock_guard<std::mutex> lock(m_lock);
-  if (m_synthStarted) return;
-  m_synthStarted = true;
-  m_synth->LoadAsync(soundFont, m_core->Format().sampleRate);
+  std::lock_guard<std::mutex> openerLock(m_openerLock);
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_synthStarted) return;
+    m_synthStarted = true;
+    if (m_tried && !m_open) return;  // no stream: nothing would ever render the queue
+    if (!m_synth) m_synth = std::make_unique<BuiltinSynth>();
+    // Takes messages from now on; until the stream runs they wait in the queue.
+    m_synthReady.store(m_synth.get(), std::memory_order_release);
+  }
+  m_opener = std::thread([this, soundFont] {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_closed.load() || !OpenLocked()) {
+      m_synthReady.store(nullptr, std::memory_order_release);
+      return;
+    }
+    if (m_closed.load()) return;  // closed while the stream opened: Close stops it
+    m_synth->LoadAsync(soundFont, m_core->Format().sampleRate);
+  });
+}
+
+void Mixer::FinishOpening() {
+  std::lock_guard<std::mutex> openerLock(m_openerLock);
+  if (m_opener.joinable()) m_opener.join();
 }
 
 const Sound* Mixer::Convert(const std::string& key, const unsigned char* wave, size_t size) {
@@ -152,6 +175,8 @@ const Sound* Mixer::Convert(const std::string& key, const unsigned char* wave, s
 }
 
 void Mixer::Close() {
+  m_closed.store(true);  // a stream still opening loads no SoundFont
+  FinishOpening();
   std::lock_guard<std::mutex> lock(m_lock);
   if (m_open && m_device) m_device->close();
   m_open = false;

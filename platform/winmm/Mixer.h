@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Synth.h"
@@ -72,8 +73,11 @@ class Mixer {
   static Mixer& Get();
   // Opens the backend's stream once; false (with one note) when there is none.
   bool EnsureOpen();
-  // Starts loading the built-in synthesizer's SoundFont (once); never waits for it.
+  // Makes the built-in synthesizer (once) and returns at once: the stream is opened and the
+  // SoundFont loaded on a thread of their own. Messages posted meanwhile wait in its queue.
   void StartSynth(const std::string& soundFont);
+  // Waits until a stream open started by StartSynth has finished.
+  void FinishOpening();
   BuiltinSynth* Synth() { return m_synthReady.load(std::memory_order_acquire); }
   MixCore* Core() { return m_core.get(); }
   // The sound converted to the stream's format, cached by key; nullptr when unusable.
@@ -82,15 +86,19 @@ class Mixer {
 
  private:
   static void Callback(void* user, void* out, int frames);
+  bool OpenLocked();
 
   std::mutex m_lock;
   bool m_tried = false;
   bool m_open = false;
+  std::atomic<bool> m_closed{false};
   const audio::AudioDevice* m_device = nullptr;
   std::unique_ptr<BuiltinSynth> m_synth;
   std::atomic<BuiltinSynth*> m_synthReady{nullptr};
   std::unique_ptr<MixCore> m_core;
   bool m_synthStarted = false;
+  std::thread m_opener;
+  std::mutex m_openerLock;
   std::vector<std::pair<std::string, std::unique_ptr<Sound>>> m_sounds;
 };
 

@@ -5,7 +5,7 @@
 #include "app/Assert.h"
 
 // Both globals live here so that the sequencer is built before the manager that refers to it.
-MidiSequencer MIDI_SEQUENCER;
+MidiSequencer MIDI_SEQUENCER(kSystemMidiCalls, MidiSequencer::OpenMode::Background);
 MidiManager MIDI_MANAGER(MIDI_SEQUENCER);
 
 const char* const g_MusicFileNames[MidiManager::kMusicFiles] = {"TSY05.mid"};

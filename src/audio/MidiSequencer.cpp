@@ -45,12 +45,29 @@ void Rewind(MidiSong& song) {
 
 }  // namespace
 
-MidiSequencer::MidiSequencer(const MidiSystemCalls& calls) : m_calls(calls) {}
+MidiSequencer::MidiSequencer(const MidiSystemCalls& calls, OpenMode mode) : m_calls(calls), m_mode(mode) {}
 
 MidiSequencer::~MidiSequencer() { CloseDevice(); }
 
 void MidiSequencer::OpenDevice() {
-  if (m_device) return;
+  if (IsOpen()) return;
+  m_cancelOpen.store(false);
+  if (m_mode == OpenMode::Wait) {
+    OpenNow();
+    return;
+  }
+  std::lock_guard<std::mutex> lock(m_openLock);
+  if (m_opening) return;
+  if (m_opener.joinable()) m_opener.join();  // an earlier open that failed
+  m_opening = true;
+  m_startPending = false;
+  m_opener = std::thread([this] {
+    OpenNow();
+    Opened();
+  });
+}
+
+void MidiSequencer::OpenNow() {
   SelectDevice();
   HMIDIOUT device = nullptr;
   if (m_calls.midiOutOpen(&device, m_deviceId, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR || !device) return;
@@ -60,9 +77,32 @@ void MidiSequencer::OpenDevice() {
   }
   m_calls.midiOutReset(device);
   for (uint32_t channel = 0; channel < 16; ++channel) {
+    if (m_cancelOpen.load()) return;
     m_calls.midiOutShortMsg(device, 0xC0 | channel);
     m_calls.Sleep(10);
   }
+}
+
+// The opening thread's end: the song asked for meanwhile starts now.
+void MidiSequencer::Opened() {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(m_openLock);
+    m_opening = false;
+    if (!m_startPending || m_cancelOpen.load()) return;
+    m_startPending = false;
+    path = m_pendingPath;
+  }
+  StartFile(path, true);
+}
+
+void MidiSequencer::FinishOpening() {
+  std::thread opener;
+  {
+    std::lock_guard<std::mutex> lock(m_openLock);
+    opener = std::move(m_opener);
+  }
+  if (opener.joinable()) opener.join();
 }
 
 void MidiSequencer::SelectDevice() {
@@ -89,13 +129,29 @@ void MidiSequencer::StartSong(const char* path) {
     std::lock_guard<std::mutex> lock(m_lock);
     file = m_path;
   }
+  if (m_mode == OpenMode::Background) {
+    {
+      std::lock_guard<std::mutex> lock(m_openLock);
+      if (m_opening) {
+        // Played when the open's program changes are done.
+        m_startPending = true;
+        m_pendingPath = file;
+        return;
+      }
+    }
+    FinishOpening();  // a finished open may still be starting its song
+  }
+  StartFile(file, path != nullptr);
+}
+
+void MidiSequencer::StartFile(const std::string& file, bool remember) {
   MidiSong fresh;
   if (const char* problem = LoadMidiFile(file.c_str(), fresh)) {
     WriteLog("LoadMidiFile reports: %s", problem);
     return;
   }
   std::unique_lock<std::mutex> lock = StopAndLock();
-  if (path) m_path = file;
+  if (remember) m_path = file;
   StartLocked(fresh);
 }
 
@@ -138,9 +194,18 @@ void MidiSequencer::StopLocked() {
   m_playing = false;
 }
 
-void MidiSequencer::StopSong() { StopAndLock(); }
+void MidiSequencer::StopSong() {
+  {
+    std::lock_guard<std::mutex> lock(m_openLock);
+    m_startPending = false;
+  }
+  FinishOpening();
+  StopAndLock();
+}
 
 void MidiSequencer::CloseDevice() {
+  m_cancelOpen.store(true);
+  FinishOpening();
   std::unique_lock<std::mutex> lock = StopAndLock();
   if (m_device) {
     m_calls.midiOutClose(m_device);

@@ -1,7 +1,9 @@
 // A MIDI device and a timer driven by the test, behind the calls the player makes.
 #pragma once
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,22 @@ struct FakeMidiSystem {
   UINT liveTimer = 0;  // 0: none armed
   UINT nextTimer = 1;
   int periods = 0;
+
+  // While held, Sleep waits (a background open stays in its program changes).
+  std::mutex gateLock;
+  std::condition_variable gate;
+  bool holdSleep = false;
+  void Hold() {
+    std::lock_guard<std::mutex> lock(gateLock);
+    holdSleep = true;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(gateLock);
+      holdSleep = false;
+    }
+    gate.notify_all();
+  }
 
   static FakeMidiSystem*& Current() {
     static FakeMidiSystem* current = nullptr;
@@ -117,7 +135,11 @@ struct FakeMidiSystem {
     F().liveTimer = 0;
     return TIMERR_NOERROR;
   }
-  static void WINAPI Sleep(DWORD ms) { F().calls.push_back("sleep " + std::to_string(ms)); }
+  static void WINAPI Sleep(DWORD ms) {
+    F().calls.push_back("sleep " + std::to_string(ms));
+    std::unique_lock<std::mutex> lock(F().gateLock);
+    F().gate.wait(lock, [] { return !F().holdSleep; });
+  }
   static DWORD WINAPI Cwd(DWORD size, LPSTR buffer) {
     const std::string& d = F().currentDirectory;
     if (d.size() + 1 > size) return DWORD(d.size() + 1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "FakeMidiSystem.h"
 #include "MidiTestFiles.h"
@@ -213,6 +214,57 @@ TEST(MidiSequencer, OpenFailureStillPlaysSilently) {
   seq.CloseDevice();
   EXPECT_FALSE(seq.IsPlaying());
   EXPECT_EQ(fake.liveTimer, 0u);
+}
+
+// Opening in the background: OpenDevice returns while the program changes still run; a song
+// asked for meanwhile starts after them, and closing during the open is safe.
+TEST(MidiSequencer, BackgroundOpenStartsTheSongAfterTheProgramChanges) {
+  FakeMidiSystem fake;
+  TempFile file(Cat({Header(0, 1, 500), Track(Notes({{0, 60}}, 100))}));
+  MidiSequencer seq(FakeMidiSystem::Calls(), MidiSequencer::OpenMode::Background);
+  fake.Hold();
+  seq.OpenDevice();  // returns with the open held in its first pause
+  seq.StartSong(file.Path());
+  seq.OpenDevice();  // still opening: nothing more
+  fake.Release();
+  seq.FinishOpening();
+  std::vector<std::string> expected = {"open 0", "reset"};
+  for (int c = 0; c < 16; ++c) {
+    expected.push_back("msg " + FakeMidiSystem::Hex(0xC0u + c));
+    expected.push_back("sleep 10");
+  }
+  expected.insert(expected.end(), {"begin 1", "set 1"});
+  EXPECT_EQ(fake.calls, expected);
+  EXPECT_TRUE(seq.IsOpen());
+  EXPECT_TRUE(seq.IsPlaying());
+  EXPECT_EQ(fake.Run(1), (std::vector<std::pair<int, uint32_t>>{{1, A}}));
+  seq.CloseDevice();
+  EXPECT_EQ(fake.liveTimer, 0u);
+  EXPECT_EQ(fake.calls.back(), "close");
+}
+
+// Whether the close comes before the open's end or after it, nothing is left running.
+TEST(MidiSequencer, ClosingDuringABackgroundOpenLeavesNothingRunning) {
+  FakeMidiSystem fake;
+  TempFile file(Cat({Header(0, 1, 500), Track(Notes({{0, 60}}, 100))}));
+  {
+    MidiSequencer seq(FakeMidiSystem::Calls(), MidiSequencer::OpenMode::Background);
+    fake.Hold();
+    seq.OpenDevice();
+    seq.StartSong(file.Path());
+    std::thread closer([&] { seq.CloseDevice(); });  // waits for the open to end
+    fake.Release();
+    closer.join();
+    EXPECT_FALSE(seq.IsOpen());
+    EXPECT_FALSE(seq.IsPlaying());
+    fake.Hold();
+    seq.OpenDevice();  // opens again after a close; destroyed while still opening
+    fake.Release();
+  }
+  EXPECT_EQ(fake.liveTimer, 0u);
+  EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "open 0"), 2);
+  EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), "close"), 2);
+  EXPECT_EQ(fake.calls.back(), "close");
 }
 
 class Manager : public ::testing::Test {

@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <vector>
 
+#include "GatedAudio.h"
 #include "Mixer.h"
 #include "Synth.h"
+#include "WinmmHooks.h"
+#include "tsy_winmm.h"
 
 using namespace tsy::winmm;
 namespace audio = tsy::audio;
@@ -105,6 +111,47 @@ TEST(BuiltinSynth, BeforeTheSoundFontIsReadyItIsSilentAndKeepsTheChannelState) {
     for (float v : buffer) peak = std::max(peak, std::fabs(v));
   }
   EXPECT_GT(peak, 0.01f);
+}
+
+// Through midiOutOpen: a controller sent right after the open, before the audio stream is open
+// and the SoundFont loaded, still applies to the notes heard later.
+TEST(BuiltinSynth, AControllerSentRightAfterTheOpenIsKept) {
+  tsy::audio::SetAudioDevice(&gated::kDevice);
+  MIDIOUTCAPSA caps{};
+  if (midiOutGetNumDevs() == 0 || midiOutGetDevCapsA(0, &caps, sizeof caps) != MMSYSERR_NOERROR ||
+      std::strcmp(caps.szPname, "Built-in synthesizer") != 0)
+    GTEST_SKIP() << "no SoundFont on this machine";
+  HMIDIOUT out = nullptr;
+  ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);  // the stream is held
+  ASSERT_EQ(midiOutShortMsg(out, 0x0007B0), MMSYSERR_NOERROR);              // channel 1 volume 0
+  gated::Release();
+  BuiltinSynth* synth = nullptr;
+  std::vector<float> buffer(2 * 512);
+  for (int i = 0; i < 6000; ++i) {  // the stream runs; the SoundFont loads meanwhile
+    {
+      std::lock_guard<std::mutex> lock(gated::S().lock);
+      if (gated::S().render) gated::S().render(gated::S().user, buffer.data(), 512);
+    }
+    synth = Mixer::Get().Synth();
+    if (synth && synth->Ready()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(synth && synth->Ready());
+  auto peakAfter = [&](DWORD note) {
+    EXPECT_EQ(midiOutShortMsg(out, note), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // past the stream's delay
+    float peak = 0;
+    for (int k = 0; k < 20; ++k) {
+      gated::S().render(gated::S().user, buffer.data(), 512);
+      for (float v : buffer) peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+  };
+  EXPECT_LT(peakAfter(0x643C90), 1e-4f);  // channel 1, at volume 0
+  EXPECT_GT(peakAfter(0x643C91), 0.01f);  // channel 2, untouched
+  midiOutClose(out);
+  CloseAudio();
+  tsy::audio::SetAudioDevice(nullptr);
 }
 
 }  // namespace
