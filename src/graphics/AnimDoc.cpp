@@ -104,20 +104,28 @@ const char* CAnimDoc::CurrentBackgroundName() const { return g_PageBackgroundNam
 
 const char* CAnimDoc::CurrentSaveName() const { return g_PageSaveNames[g_PageSelector.GetPage()]; }
 
-void CAnimDoc::LoadPage(HWND window, const std::string& backgroundName, const CornerDescriptor* corners) {
+bool CAnimDoc::LoadPage(HWND window, const std::string& backgroundName, const CornerDescriptor* corners) {
   m_hWindow = window;
   SetBackgroundFromFile(window, backgroundName);
+  // A new background empties the sprite list; sprites still there mean the old page is kept, and
+  // adding its corners or saved stickers again would double them.
+  if (!m_SpriteList.IsEmpty()) return false;
   if (corners)
     for (int i = 0; i < 4; ++i) AddFramedSprite(corners[i]);
+  return true;
 }
 
 void CAnimDoc::ChangePage(int direction) {
   SavePage();
+  const int shown = g_PageSelector.GetPage();
   if (direction == 1)
     g_PageSelector.NextPage();
   else if (direction == 0)
     g_PageSelector.PrevPage();
-  LoadPage(m_hWindow, CurrentBackgroundName(), g_CornerPieces);
+  if (!LoadPage(m_hWindow, CurrentBackgroundName(), g_CornerPieces)) {
+    g_PageSelector.SetPage(shown);
+    return;
+  }
   LoadSavedPage();
 }
 

@@ -82,7 +82,8 @@ class CAnimDoc : public CAnimDocBase {
   ~CAnimDoc() override;
 
   // Background, then the corner pieces when given. The window is kept for later page changes.
-  void LoadPage(HWND window, const std::string& backgroundName, const CornerDescriptor* corners);
+  // False when the background could not be read: the page then stays as it was.
+  bool LoadPage(HWND window, const std::string& backgroundName, const CornerDescriptor* corners);
   // 0 previous page, 1 next page, anything else the same page; the page left is saved first.
   void ChangePage(int direction);
   void SavePage();

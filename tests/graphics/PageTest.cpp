@@ -122,6 +122,26 @@ TEST_F(PageTest, ChangePageMovesAndSaves) {
   }
 }
 
+TEST_F(PageTest, UnreadableBackgroundKeepsThePageShown) {
+  g_PageSelector.SetPage(0);
+  Load();
+  ASSERT_TRUE(doc.AddSticker(g_StickerPictureNames[29], 29, POINT{10, 20}));
+  WriteBytes(InBase("data005/p0012.dat"), "");
+  WriteBytes(InBase("save005/page12.sav"), Str("TSYSTK05") + Long(1280) + Long(33) + Long(1) + Long(2) + Long(11) + Long(0));
+  const std::string page11 = Str("TSYSTK05") + Long(1280) + Long(29) + Long(10) + Long(20) + Long(11) + Long(0);
+  for (int direction : {1, 0, 2}) {
+    SCOPED_TRACE(direction);
+    doc.ChangePage(direction);
+    EXPECT_EQ(g_PageSelector.GetPage(), 0);
+    auto s = Stickers();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0]->GetStickerNumber(), 29);
+    EXPECT_EQ(TopDown().size(), 5u);
+    EXPECT_EQ(ReadBytes(InBase("save005/page11.sav")), page11);
+  }
+  WritePicture(g_PageBackgroundNames[1], kPageW, kPageH, [](int, int) { return 0x00C0C0C0u; });
+}
+
 TEST_F(PageTest, SavingAndReadingKeepsTheStacking) {
   Load();
   CSprite* a = doc.AddSticker(g_StickerPictureNames[0], 0, POINT{10, 20});
