@@ -3,6 +3,22 @@
 
 #include "win32.h"
 
+// The arguments of CreateWindowExA, in their order.
+struct CreateDescription {
+  DWORD exStyle;
+  LPCSTR className;
+  LPCSTR title;
+  DWORD style;
+  int x;
+  int y;
+  int width;
+  int height;
+  HWND parent;
+  HMENU menu;
+  HINSTANCE instance;
+  LPVOID param;
+};
+
 class CAppWindow {
  public:
   CAppWindow(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance, int showCommand,
@@ -13,22 +29,6 @@ class CAppWindow {
   HINSTANCE getHInstance() const { return m_hInstance; }
 
  protected:
-  // The arguments of CreateWindowExA, in their order.
-  struct CreateDescription {
-    DWORD exStyle;
-    LPCSTR className;
-    LPCSTR title;
-    DWORD style;
-    int x;
-    int y;
-    int width;
-    int height;
-    HWND parent;
-    HMENU menu;
-    HINSTANCE instance;
-    LPVOID param;
-  };
-
   WNDCLASSEXA m_WndClass;
   CreateDescription m_Create;
   HWND m_hWnd;

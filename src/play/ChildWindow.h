@@ -1,8 +1,8 @@
 // The page window: a child of the main window that shows the page.
 #pragma once
 
+#include "app/Application.h"
 #include "win32.h"
-
 
 // Fixed place and size of the page window in the main window.
 #define PAGE_WINDOW_X 90
@@ -18,21 +18,6 @@ class ChildWindow {
   HWND getHWnd() const { return m_hWnd; }
 
  private:
-  struct CreateDescription {
-    DWORD exStyle;
-    LPCSTR className;
-    LPCSTR title;
-    DWORD style;
-    int x;
-    int y;
-    int width;
-    int height;
-    HWND parent;
-    HMENU menu;
-    HINSTANCE instance;
-    LPVOID param;
-  };
-
   WNDCLASSEXA m_WndClass;
   CreateDescription m_Create;
   HWND m_hWnd;
