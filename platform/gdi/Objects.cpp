@@ -600,49 +600,41 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
 }
 
 namespace {
-template <class F>
-auto WithDc(HDC hdc, int fail, F f) -> int {
+// Runs f on the live device context behind hdc; fail when there is none.
+template <class R, class F>
+R WithDc(HDC hdc, R fail, F f) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Dc* dc = FindDc(hdc);
-  return dc ? f(*dc) : fail;
+  return dc ? static_cast<R>(f(*dc)) : fail;
 }
 }  // namespace
 
 int WINAPI SetStretchBltMode(HDC hdc, int mode) {
   if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  return WithDc(hdc, 0, [&](Dc& dc) { return std::exchange(dc.state.stretchMode, mode); });
+  return WithDc<int>(hdc, 0, [&](Dc& dc) { return std::exchange(dc.state.stretchMode, mode); });
 }
-int WINAPI GetStretchBltMode(HDC hdc) { return WithDc(hdc, 0, [](Dc& dc) { return dc.state.stretchMode; }); }
+int WINAPI GetStretchBltMode(HDC hdc) { return WithDc<int>(hdc, 0, [](Dc& dc) { return dc.state.stretchMode; }); }
 int WINAPI SetBkMode(HDC hdc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  return WithDc(hdc, 0, [&](Dc& dc) { return std::exchange(dc.state.bkMode, mode); });
+  return WithDc<int>(hdc, 0, [&](Dc& dc) { return std::exchange(dc.state.bkMode, mode); });
 }
-int WINAPI GetBkMode(HDC hdc) { return WithDc(hdc, 0, [](Dc& dc) { return dc.state.bkMode; }); }
+int WINAPI GetBkMode(HDC hdc) { return WithDc<int>(hdc, 0, [](Dc& dc) { return dc.state.bkMode; }); }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-  std::lock_guard<std::recursive_mutex> lock(Lock());
-  Dc* dc = FindDc(hdc);
-  return dc ? std::exchange(dc->state.bkColor, color & 0xFFFFFF) : CLR_INVALID;
+  return WithDc<COLORREF>(hdc, CLR_INVALID, [&](Dc& dc) { return std::exchange(dc.state.bkColor, color & 0xFFFFFF); });
 }
 COLORREF WINAPI GetBkColor(HDC hdc) {
-  std::lock_guard<std::recursive_mutex> lock(Lock());
-  Dc* dc = FindDc(hdc);
-  return dc ? dc->state.bkColor : CLR_INVALID;
+  return WithDc<COLORREF>(hdc, CLR_INVALID, [](Dc& dc) { return dc.state.bkColor; });
 }
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-  std::lock_guard<std::recursive_mutex> lock(Lock());
-  Dc* dc = FindDc(hdc);
-  return dc ? std::exchange(dc->state.textColor, color & 0xFFFFFF) : CLR_INVALID;
+  return WithDc<COLORREF>(hdc, CLR_INVALID, [&](Dc& dc) { return std::exchange(dc.state.textColor, color & 0xFFFFFF); });
 }
 COLORREF WINAPI GetTextColor(HDC hdc) {
-  std::lock_guard<std::recursive_mutex> lock(Lock());
-  Dc* dc = FindDc(hdc);
-  return dc ? dc->state.textColor : CLR_INVALID;
+  return WithDc<COLORREF>(hdc, CLR_INVALID, [](Dc& dc) { return dc.state.textColor; });
 }
 COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color) {
-  std::lock_guard<std::recursive_mutex> lock(Lock());
-  Dc* dc = FindDc(hdc);
-  return dc ? std::exchange(dc->state.dcBrushColor, color & 0xFFFFFF) : CLR_INVALID;
+  return WithDc<COLORREF>(hdc, CLR_INVALID,
+                          [&](Dc& dc) { return std::exchange(dc.state.dcBrushColor, color & 0xFFFFFF); });
 }
 BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
