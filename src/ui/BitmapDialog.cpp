@@ -177,6 +177,15 @@ INT_PTR ShowBitmapDialog(HWND owner, int kind, DLGPROC proc, LPCSTR background) 
   return result;
 }
 
+namespace {
+// Ends the dialog with the id of a button from 1 to lastId.
+INT_PTR EndOnButton(HWND dialog, WPARAM id, WPARAM lastId) {
+  if (id < 1 || id > lastId) return FALSE;
+  EndDialog(dialog, static_cast<INT_PTR>(id));
+  return TRUE;
+}
+}  // namespace
+
 INT_PTR CALLBACK YesNoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   bool handled;
   INT_PTR result = CommonDialogMessage(BD_YESNO, dialog, message, wParam, lParam, handled);
@@ -189,11 +198,7 @@ INT_PTR CALLBACK YesNoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
       return FALSE;
     }
     case WM_COMMAND:
-      if (wParam == 1 || wParam == 2) {
-        EndDialog(dialog, static_cast<INT_PTR>(wParam));
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnButton(dialog, wParam, 2);
   }
   return FALSE;
 }
@@ -206,11 +211,7 @@ INT_PTR CALLBACK OkDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_DRAWITEM:
       return DrawBitmapButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), "OKButtonDown", "OKButtonUp");
     case WM_COMMAND:
-      if (wParam == 1 || wParam == 2) {
-        EndDialog(dialog, static_cast<INT_PTR>(wParam));
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnButton(dialog, wParam, 2);
   }
   return FALSE;
 }
@@ -224,11 +225,7 @@ INT_PTR CALLBACK QuitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       return DrawBitmapButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), "QuitButtonDown",
                               "QuitButtonUp");
     case WM_COMMAND:
-      if (wParam == 1) {
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnButton(dialog, wParam, 1);
   }
   return FALSE;
 }
