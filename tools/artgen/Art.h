@@ -58,6 +58,11 @@ class Surface {
 void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 uint32_t Mix(uint32_t a, uint32_t b, double t);  // t = 0 gives a
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// A dashed, stitched-looking outline of a rounded rectangle.
+void StitchedRect(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t rgb, double alpha,
+                  double lineWidth, double on, double off);
+// A paper plate with its soft shadow drop pixels below it.
+void PaperPlate(cairo_t* cr, double x, double y, double w, double h, double r, double drop);
 
 // Fonts (loaded once from the Debian font files).
 enum class Font { Bold, Regular };

@@ -20,13 +20,7 @@ void DialogCard(cairo_t* cr, uint32_t band) {
   cairo_rectangle(cr, 6, 6, 348, 58);
   cairo_fill(cr);
   cairo_restore(cr);
-  SetColour(cr, band, 0.5);
-  cairo_set_line_width(cr, 3);
-  double dash[2] = {8, 6};
-  cairo_set_dash(cr, dash, 2, 0);
-  RoundedRect(cr, 16, 16, 328, 328, 16);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  StitchedRect(cr, 16, 16, 328, 328, 16, band, 0.5, 3, 8, 6);
 }
 
 void Heading(cairo_t* cr, const std::string& text) {
@@ -137,12 +131,7 @@ Rgb Ending(const std::vector<StickerArt>& st) {
   cairo_line_to(cr, 0, 768);
   cairo_fill(cr);
   // Paper sign.
-  SetColour(cr, 0x2A0F30, 0.25);
-  RoundedRect(cr, 262, 250, 500, 210, 30);
-  cairo_fill(cr);
-  SetColour(cr, kPaper);
-  RoundedRect(cr, 262, 242, 500, 210, 30);
-  cairo_fill(cr);
+  PaperPlate(cr, 262, 242, 500, 210, 30, 8);
   UseFont(cr, Font::Bold, 84);
   TextOutlined(cr, "Goodbye!", 512, 335, kCoral, kInk, 6);
   UseFont(cr, Font::Bold, 34);

@@ -85,6 +85,26 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
   cairo_close_path(cr);
 }
 
+void StitchedRect(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t rgb, double alpha,
+                  double lineWidth, double on, double off) {
+  SetColour(cr, rgb, alpha);
+  cairo_set_line_width(cr, lineWidth);
+  double dash[2] = {on, off};
+  cairo_set_dash(cr, dash, 2, 0);
+  RoundedRect(cr, x, y, w, h, r);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+void PaperPlate(cairo_t* cr, double x, double y, double w, double h, double r, double drop) {
+  SetColour(cr, 0x2A0F30, 0.25);
+  RoundedRect(cr, x, y + drop, w, h, r);
+  cairo_fill(cr);
+  SetColour(cr, kPaper);
+  RoundedRect(cr, x, y, w, h, r);
+  cairo_fill(cr);
+}
+
 namespace {
 
 const char* const kBoldPath = "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf";

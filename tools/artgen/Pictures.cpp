@@ -37,13 +37,7 @@ Rgb MakeFrame() {
   RoundedRect(cr, 613, 4, 266, 76, 12);
   cairo_fill(cr);
   // Stitching round the page.
-  SetColour(cr, 0xE8C8EE, 0.9);
-  cairo_set_line_width(cr, 2);
-  double dash[2] = {7, 5};
-  cairo_set_dash(cr, dash, 2, 0);
-  RoundedRect(cr, 80, 80, 864, 608, 12);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  StitchedRect(cr, 80, 80, 864, 608, 12, 0xE8C8EE, 0.9, 2, 7, 5);
   // The rim the page sits in.
   SetColour(cr, kRim);
   RoundedRect(cr, 84, 84, 856, 600, 10);
@@ -325,20 +319,9 @@ Rgb Title(const std::vector<StickerArt>& st) {
     cairo_fill(cr);
   }
   // Stitched border on the cover.
-  SetColour(cr, 0xFFE9E3, 0.9);
-  cairo_set_line_width(cr, 2.5);
-  double dash[2] = {8, 6};
-  cairo_set_dash(cr, dash, 2, 0);
-  RoundedRect(cr, 88, 28, 332, 412, 16);
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  StitchedRect(cr, 88, 28, 332, 412, 16, 0xFFE9E3, 0.9, 2.5, 8, 6);
   // Title plate.
-  SetColour(cr, 0x2A0F30, 0.25);
-  RoundedRect(cr, 104, 50, 302, 128, 20);
-  cairo_fill(cr);
-  SetColour(cr, kPaper);
-  RoundedRect(cr, 104, 44, 302, 128, 20);
-  cairo_fill(cr);
+  PaperPlate(cr, 104, 44, 302, 128, 20, 6);
   UseFont(cr, Font::Bold, 64);
   TextOutlined(cr, "Tessaly 5", 255, 118, kCoral, kInk, 5);
   UseFont(cr, Font::Bold, 24);
