@@ -11,6 +11,7 @@
 #include "Devices.h"
 #include "Mixer.h"
 #include "Notes.h"
+#include "TimerDue.h"
 #include "WinmmHooks.h"
 #include "tsy_events.h"
 #include "tsy_winmm.h"
@@ -158,10 +159,13 @@ void LogLine(const char* what, uint32_t message) {
   std::lock_guard<std::mutex> lock(S().logLock);
   if (!S().log) return;
   double ms = static_cast<double>(MonotonicNs() - S().logStart) / 1e6;
+  char due[32] = "-";
+  if (int64_t dueNs = TimerCallbackDueNs())
+    std::snprintf(due, sizeof due, "%.3f", static_cast<double>(dueNs - S().logStart) / 1e6);
   if (what)
-    std::fprintf(S().log, "%.3f %s\n", ms, what);
+    std::fprintf(S().log, "%.3f %s %s\n", ms, due, what);
   else
-    std::fprintf(S().log, "%.3f %06X\n", ms, message & 0xFFFFFF);
+    std::fprintf(S().log, "%.3f %s %06X\n", ms, due, message & 0xFFFFFF);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "TimerDue.h"
 #include "tsy_winmm.h"
 
 namespace {
@@ -63,6 +64,7 @@ void SleepUntil(int64_t deadline) {
 }
 
 thread_local Timer* t_currentTimer = nullptr;
+thread_local int64_t t_callbackDue = 0;
 
 void Run(std::shared_ptr<Timer> timer) {
   t_currentTimer = timer.get();
@@ -92,7 +94,9 @@ void Run(std::shared_ptr<Timer> timer) {
       std::lock_guard<std::mutex> lock(timer->lock);
       if (timer->killed) break;
     }
+    t_callbackDue = deadline;
     timer->callback(timer->id, 0, timer->user, 0, 0);
+    t_callbackDue = 0;
     if (!timer->periodic) break;
     deadline += period;
     int64_t behind = NowNs() - deadline;
@@ -108,6 +112,8 @@ void Run(std::shared_ptr<Timer> timer) {
 }
 
 }  // namespace
+
+int64_t tsy::winmm::TimerCallbackDueNs() { return t_callbackDue; }
 
 MMRESULT WINAPI timeGetDevCaps(LPTIMECAPS ptc, UINT cbtc) {
   if (!ptc || cbtc < sizeof(TIMECAPS)) return TIMERR_STRUCT;

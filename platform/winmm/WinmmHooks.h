@@ -3,9 +3,10 @@
 
 namespace tsy::winmm {
 
-// Writes every short message sent to a MIDI output as one line "MILLISECONDS HEX" (milliseconds
-// since this call, three decimals; the message as six hexadecimal digits, status byte last), and
-// every midiOutReset as "MILLISECONDS reset". False when the file cannot be created.
+// Writes every short message sent to a MIDI output as one line "MILLISECONDS DUE HEX" and every
+// midiOutReset as "MILLISECONDS DUE reset": milliseconds since this call when it was sent and,
+// when sent from a timer callback, when that callback was due ("-" otherwise), three decimals;
+// the message as six hexadecimal digits, status byte last. False when the file cannot be created.
 bool SetMidiLog(const char* path);
 // Flushes and closes the MIDI log.
 void CloseMidiLog();

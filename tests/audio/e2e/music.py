@@ -179,13 +179,24 @@ def fail(text):
     sys.exit(1)
 
 
+def read_log(path):
+    """The log as (milliseconds, message): the moment a timer callback was due for what it sent,
+    else the moment it was sent; and how late the timer's callbacks ran at most."""
+    lines, lateness = [], 0.0
+    for line in open(path):
+        sent, due, what = line.split()
+        if due == '-':
+            lines.append((float(sent), what))
+        else:
+            lines.append((float(due), what))
+            lateness = max(lateness, float(sent) - float(due))
+    return lines, lateness
+
+
 def check_log(song, path):
     expected = messages(song)
     length = max(t for t, _, _ in expected)
-    lines = []
-    for line in open(path):
-        t, what = line.split()
-        lines.append((float(t), what))
+    lines, lateness = read_log(path)
     # Passes of the song: each starts after a reset with the song's first message.
     resets = [k for k, (_, w) in enumerate(lines) if w == 'reset']
     if len(resets) < 4:
@@ -211,11 +222,11 @@ def check_log(song, path):
         used = [False] * len(got)
         for p, trk, msg in sent:
             hits = [k for k, (t, w) in enumerate(got)
-                    if not used[k] and w == '%06X' % msg and abs(t - t0 - (p - 1)) <= 2.0]
+                    if not used[k] and w == '%06X' % msg and abs(t - t0 - (p - 1)) <= 0.5]
             if not hits:
                 near = [t - t0 - (p - 1) for t, w in got if w == '%06X' % msg]
                 print('closest: %s ms' % ', '.join('%.2f' % d for d in sorted(near, key=abs)[:2]))
-                fail('%s: %06X of track %d due in period %d is not within 2 ms' % (label, msg, trk, p))
+                fail('%s: %06X of track %d due in period %d is not sent in it' % (label, msg, trk, p))
             used[hits[0]] = True
         # ... and the file's own times: each period lies within a period of the message's moment.
         for (p, trk, msg), (when, _, m2) in zip(sorted(sent, key=lambda e: (e[0], e[1])),
@@ -245,13 +256,13 @@ def check_log(song, path):
     if [w for _, w in lines[reopen + 1:reopen + 17]] != ['%06X' % (0xC0 + c) for c in range(16)]:
         fail('the reactivation does not set the programs again')
     check_pass(reopen + 17, 'after reactivation')
-    print('ok: %d messages a pass, loop after %.1f ms, %.0f ms silent after deactivation' %
-          (len(expected), second - first, silence))
+    print('ok: %d messages a pass, loop after %.1f ms, %.0f ms silent after deactivation; '
+          'timer callbacks up to %.2f ms late' % (len(expected), second - first, silence, lateness))
 
 
 def check_prefix(song, path):
     """The messages of the song's first pass due before the session ended, in their periods."""
-    lines = [(float(t), w) for t, w in (line.split() for line in open(path))]
+    lines, lateness = read_log(path)
     if lines[0][1] != 'reset' or [w for _, w in lines[1:17]] != ['%06X' % (0xC0 + c) for c in range(16)]:
         fail('the open does not reset and set program 0 on every channel')
     music = [(t, w) for t, w in lines[17:] if w != 'reset']
@@ -267,12 +278,13 @@ def check_prefix(song, path):
     late = []
     for p, trk, msg in due:
         hits = [k for k, (t, w) in enumerate(music)
-                if not used[k] and w == '%06X' % msg and abs(t - t0 - (p - 1)) <= 2.0]
+                if not used[k] and w == '%06X' % msg and abs(t - t0 - (p - 1)) <= 0.5]
         if not hits:
-            fail('%06X of track %d due in period %d is not within 2 ms' % (msg, trk, p))
+            fail('%06X of track %d due in period %d is not sent in it' % (msg, trk, p))
         used[hits[0]] = True
         late.append(music[hits[0]][0] - t0 - (p - 1))
-    print('ok: %d messages of %s within %.2f ms of their periods' % (len(due), song, max(abs(x) for x in late)))
+    print('ok: %d messages of %s in their periods (within %.2f ms); timer callbacks up to %.2f ms late' %
+          (len(due), song, max(abs(x) for x in late), lateness))
 
 
 def check_audio(path):
