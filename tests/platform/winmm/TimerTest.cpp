@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "TimerDue.h"
 #include "tsy_winmm.h"
 
 namespace {
@@ -58,6 +59,29 @@ TEST(MultimediaTimer, KillFromItsOwnCallbackDoesNotWait) {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(p.calls, 1);
   EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);
+}
+
+struct Dues {
+  std::atomic<int> count{0};
+  int64_t at[20] = {};
+};
+
+void NoteDue(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+  auto* d = reinterpret_cast<Dues*>(user);
+  if (d->count < 20) d->at[d->count] = tsy::winmm::TimerCallbackDueNs();
+  ++d->count;
+  if (d->count == 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // late for the next ones
+}
+
+TEST(MultimediaTimer, CallbacksKnowWhenTheyWereDue) {
+  Dues d;
+  UINT id = timeSetEvent(2, 0, NoteDue, reinterpret_cast<DWORD_PTR>(&d), TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  WaitFor([&] { return d.count >= 20; });
+  timeKillEvent(id);
+  ASSERT_GE(d.count, 20);
+  for (int i = 1; i < 20; ++i) EXPECT_EQ(d.at[i] - d.at[i - 1], 2000000) << i;
+  EXPECT_EQ(tsy::winmm::TimerCallbackDueNs(), 0);
 }
 
 TEST(MultimediaTimer, OneShotAndArguments) {
