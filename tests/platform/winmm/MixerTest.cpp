@@ -160,7 +160,7 @@ TEST(MidiOut, MessagesAreLoggedDecodedAndTheDeviceReported) {
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   std::remove(path);
   ASSERT_EQ(lines.size(), 4u);
-  std::regex shape(R"(\d+\.\d{3} (403C90|00403E|reset))");
+  std::regex shape(R"(\d+\.\d{3} - (403C90|00403E|reset))");  // not from a timer callback
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, shape)) << line;
   EXPECT_NE(lines[1].find("00403E"), std::string::npos);
   EXPECT_NE(lines[2].find("reset"), std::string::npos);
