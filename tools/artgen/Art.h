@@ -61,6 +61,8 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A dashed, stitched-looking outline of a rounded rectangle.
 void StitchedRect(cairo_t* cr, double x, double y, double w, double h, double r, uint32_t rgb, double alpha,
                   double lineWidth, double on, double off);
+// Sets a vertical gradient from colour a at y0 to colour b at y1 as the source.
+void VGradient(cairo_t* cr, double y0, double y1, uint32_t a, uint32_t b);
 // A paper plate with its soft shadow drop pixels below it.
 void PaperPlate(cairo_t* cr, double x, double y, double w, double h, double r, double drop);
 

@@ -109,12 +109,8 @@ Rgb About() {
 Rgb Ending(const std::vector<StickerArt>& st) {
   Surface s(1024, 768);
   cairo_t* cr = s.cr();
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 768);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0x58 / 255.0, 0xB4 / 255.0, 0xEA / 255.0);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0xFF / 255.0, 0xE7 / 255.0, 0xB8 / 255.0);
-  cairo_set_source(cr, g);
+  VGradient(cr, 0, 768, 0x58B4EA, 0xFFE7B8);
   cairo_paint(cr);
-  cairo_pattern_destroy(g);
   // A big rainbow.
   const uint32_t bands[6] = {0xF26B5E, 0xFFB347, 0xF6D77A, 0x7CC95B, 0x6EC6F0, 0x9B6BC2};
   cairo_set_line_width(cr, 30);

@@ -96,6 +96,14 @@ void StitchedRect(cairo_t* cr, double x, double y, double w, double h, double r,
   cairo_set_dash(cr, nullptr, 0, 0);
 }
 
+void VGradient(cairo_t* cr, double y0, double y1, uint32_t a, uint32_t b) {
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
+  cairo_pattern_add_color_stop_rgb(g, 0, ((a >> 16) & 255) / 255.0, ((a >> 8) & 255) / 255.0, (a & 255) / 255.0);
+  cairo_pattern_add_color_stop_rgb(g, 1, ((b >> 16) & 255) / 255.0, ((b >> 8) & 255) / 255.0, (b & 255) / 255.0);
+  cairo_set_source(cr, g);
+  cairo_pattern_destroy(g);
+}
+
 void PaperPlate(cairo_t* cr, double x, double y, double w, double h, double r, double drop) {
   SetColour(cr, 0x2A0F30, 0.25);
   RoundedRect(cr, x, y + drop, w, h, r);

@@ -18,12 +18,8 @@ Rgb MakeFrame() {
   Surface s(1024, 768);
   cairo_t* cr = s.cr();
   // Cover cloth: plum with a gentle light from the top.
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 768);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0xA0 / 255.0, 0x62 / 255.0, 0xB2 / 255.0);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0x80 / 255.0, 0x44 / 255.0, 0x93 / 255.0);
-  cairo_set_source(cr, g);
+  VGradient(cr, 0, 768, 0xA062B2, 0x804493);
   cairo_paint(cr);
-  cairo_pattern_destroy(g);
   // Sticker sheet backings: a pale sheet behind each group of buttons.
   SetColour(cr, 0xFFFFFF, 0.16);
   RoundedRect(cr, 7, 101, 76, 661, 12);
@@ -88,14 +84,9 @@ void Card(cairo_t* cr, double w, double h, bool pressed, uint32_t fill, double r
   RoundedRect(cr, x, y + (pressed ? 1.5 : 3), cw, ch, r);
   cairo_fill(cr);
   const uint32_t f = pressed ? Mix(fill, 0x000000, 0.13) : fill;
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + ch);
-  const uint32_t top = Mix(f, 0xFFFFFF, pressed ? 0.05 : 0.25);
-  cairo_pattern_add_color_stop_rgb(g, 0, ((top >> 16) & 255) / 255.0, ((top >> 8) & 255) / 255.0, (top & 255) / 255.0);
-  cairo_pattern_add_color_stop_rgb(g, 1, ((f >> 16) & 255) / 255.0, ((f >> 8) & 255) / 255.0, (f & 255) / 255.0);
+  VGradient(cr, y, y + ch, Mix(f, 0xFFFFFF, pressed ? 0.05 : 0.25), f);
   RoundedRect(cr, x, y, cw, ch, r);
-  cairo_set_source(cr, g);
   cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
   SetColour(cr, Mix(f, kInk, 0.35), 0.6);
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
@@ -301,13 +292,9 @@ Rgb Title(const std::vector<StickerArt>& st) {
   s.Put(bg, 0, 0);
   SoftShadow(cr, 26, 14, 408, 440, 22);
   // Book cover with its spine.
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, 14, 0, 454);
-  cairo_pattern_add_color_stop_rgb(g, 0, 0xF7 / 255.0, 0x86 / 255.0, 0x7A / 255.0);
-  cairo_pattern_add_color_stop_rgb(g, 1, 0xE2 / 255.0, 0x55 / 255.0, 0x4A / 255.0);
+  VGradient(cr, 14, 454, 0xF7867A, 0xE2554A);
   RoundedRect(cr, 26, 14, 408, 440, 22);
-  cairo_set_source(cr, g);
   cairo_fill(cr);
-  cairo_pattern_destroy(g);
   SetColour(cr, kPlum);
   RoundedRect(cr, 26, 14, 46, 440, 22);
   cairo_fill(cr);
@@ -382,14 +369,6 @@ void Tuft(cairo_t* cr, double x, double y, uint32_t c) {
     cairo_line_to(cr, x + i * 7, y - 9 + std::abs(i) * 2);
     cairo_stroke(cr);
   }
-}
-
-void VGradient(cairo_t* cr, double y0, double y1, uint32_t a, uint32_t b) {
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
-  cairo_pattern_add_color_stop_rgb(g, 0, ((a >> 16) & 255) / 255.0, ((a >> 8) & 255) / 255.0, (a & 255) / 255.0);
-  cairo_pattern_add_color_stop_rgb(g, 1, ((b >> 16) & 255) / 255.0, ((b >> 8) & 255) / 255.0, (b & 255) / 255.0);
-  cairo_set_source(cr, g);
-  cairo_pattern_destroy(g);
 }
 
 void Farm(cairo_t* cr) {
