@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "Devices.h"
 #include "Mixer.h"
 #include "Notes.h"
-#include "TimerDue.h"
 #include "WinmmHooks.h"
 #include "tsy_events.h"
 #include "tsy_winmm.h"

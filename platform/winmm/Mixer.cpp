@@ -1,7 +1,6 @@
 #include "Mixer.h"
 
 #include <samplerate.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +9,6 @@
 #include "Notes.h"
 
 namespace tsy::winmm {
-
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 int64_t AudioClock::Begin(int64_t nowNs, int frames) {
   const double framesNs = static_cast<double>(m_frames) * 1e9 / m_rate;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Clock.h"
 #include "Synth.h"
 #include "backend/audio.h"
 
@@ -105,7 +106,5 @@ class Mixer {
 // Decodes a RIFF WAVE file of PCM (8 or 16 bit, mono or stereo) and converts it to stereo
 // floats at rate; false when the bytes are not such a file.
 bool DecodeWave(const unsigned char* data, size_t size, double rate, Sound* out);
-
-int64_t MonotonicNs();
 
 }  // namespace tsy::winmm

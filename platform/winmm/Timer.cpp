@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "TimerDue.h"
+#include "Clock.h"
 #include "tsy_winmm.h"
 
 namespace {
@@ -49,12 +49,6 @@ Registry& R() {
   return *registry;
 }
 
-int64_t NowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 void SleepUntil(int64_t deadline) {
   timespec ts;
   ts.tv_sec = deadline / 1000000000;
@@ -75,14 +69,14 @@ void Run(std::shared_ptr<Timer> timer) {
 
   const int64_t period = static_cast<int64_t>(timer->delay) * 1000000;
   // A thread that starts late moves the whole grid with it rather than hurrying to catch up.
-  int64_t deadline = std::max(timer->firstDeadline, NowNs());
+  int64_t deadline = std::max(timer->firstDeadline, tsy::winmm::MonotonicNs());
   for (;;) {
     // Sleep in one piece unless killed; the kill wakes the condition variable.
     {
       std::unique_lock<std::mutex> lock(timer->lock);
       if (timer->killed) break;
     }
-    int64_t now = NowNs();
+    int64_t now = tsy::winmm::MonotonicNs();
     if (deadline - now > 2000000) {
       // Long waits go through the condition variable so that a kill ends them at once.
       std::unique_lock<std::mutex> lock(timer->lock);
@@ -99,7 +93,7 @@ void Run(std::shared_ptr<Timer> timer) {
     t_callbackDue = 0;
     if (!timer->periodic) break;
     deadline += period;
-    int64_t behind = NowNs() - deadline;
+    int64_t behind = tsy::winmm::MonotonicNs() - deadline;
     if (behind > kMaxCatchUp * period) deadline += (behind / period) * period;
   }
   std::lock_guard<std::mutex> lock(R().lock);
@@ -112,6 +106,12 @@ void Run(std::shared_ptr<Timer> timer) {
 }
 
 }  // namespace
+
+int64_t tsy::winmm::MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 int64_t tsy::winmm::TimerCallbackDueNs() { return t_callbackDue; }
 
@@ -146,7 +146,7 @@ MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT /*uResolution*/, LPTIMECALLBACK f
   timer->periodic = (fuEvent & TIME_PERIODIC) != 0;
   timer->callback = fptc;
   timer->user = dwUser;
-  timer->firstDeadline = NowNs() + static_cast<int64_t>(uDelay) * 1000000;
+  timer->firstDeadline = tsy::winmm::MonotonicNs() + static_cast<int64_t>(uDelay) * 1000000;
   std::lock_guard<std::mutex> lock(R().lock);
   do {
     timer->id = R().nextId++;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "TimerDue.h"
+#include "Clock.h"
 #include "tsy_winmm.h"
 
 namespace {
