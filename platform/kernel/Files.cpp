@@ -1,4 +1,5 @@
 // Files, directories and the current directory.
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileHooks.h"
 #include "FileObject.h"
 #include "KernelInternal.h"
 
@@ -49,10 +51,26 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
   return file;
 }
 
+std::atomic<FileChangedHook> g_fileChanged{nullptr};
+
+void Changed(const std::string& path) {
+  FileChangedHook hook = g_fileChanged.load();
+  if (!hook) return;
+  if (!path.empty() && path[0] == '/') {
+    hook(path);
+    return;
+  }
+  char cwd[PATH_MAX];
+  hook(getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path);
+}
+
 }  // namespace
+
+void tsy::kernel::SetFileChangedHook(FileChangedHook hook) { g_fileChanged.store(hook); }
 
 FileObject::~FileObject() {
   if (fd >= 0) close(fd);
+  if (fd >= 0 && CanWrite()) Changed(path);
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
@@ -288,6 +306,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     return FALSE;
   }
   if (unlink(path.c_str()) != 0) return FailErrno(path);
+  Changed(path);
   return TRUE;
 }
 
@@ -320,6 +339,8 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
       close(fd);
     }
   }
+  Changed(from);
+  Changed(to);
   return TRUE;
 }
 

@@ -1,0 +1,72 @@
+// The program's entry in the browser: main() runs on a thread of its own (the page's thread stays
+// free), registers the resources the page put into the file system, starts the backend and calls WinMain.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Resources.h"
+#include "WebAudio.h"
+#include "WebBackend.h"
+#include "WebStorage.h"
+#include "WinmmHooks.h"
+#include "win32.h"
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+
+namespace {
+
+char g_instance;
+
+// The page's copies of the generated resources: res/ with the build's manifest ("name type file").
+struct Table {
+  std::vector<std::string> names, types;
+  std::vector<std::vector<unsigned char>> data;
+  std::vector<tsy::res::Entry> entries;
+};
+
+bool RegisterResources(const std::string& folder) {
+  static Table table;
+  std::ifstream manifest(folder + "/manifest.txt");
+  if (!manifest) return false;
+  std::string line;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, type, file;
+    if (!(fields >> name >> type >> file)) continue;
+    std::ifstream in(folder + "/" + file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "tessaly web: the resource %s is missing\n", file.c_str());
+      continue;
+    }
+    bool number = name.find_first_not_of("0123456789") == std::string::npos;
+    table.names.push_back(number ? "#" + name : name);
+    table.types.push_back(type);
+    table.data.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (size_t i = 0; i < table.data.size(); ++i)
+    table.entries.push_back({table.names[i].c_str(), table.types[i].c_str(), table.data[i].data(), table.data[i].size()});
+  tsy::res::Register(table.entries.data(), table.entries.size());
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  if (!RegisterResources("/res")) std::fprintf(stderr, "tessaly web: no resources in /res\n");
+  tsy::user::Backend* backend = tsy::backend::web::Start();
+  tsy::backend::web::InstallStorage();
+  tsy::backend::web::InstallAudio();
+  tsy::user::SetBackend(backend);
+  char commandLine[] = "";
+  int code = WinMain(reinterpret_cast<HINSTANCE>(&g_instance), nullptr, commandLine, SW_SHOWNORMAL);
+  tsy::winmm::CloseAudio();
+  tsy::user::SetBackend(nullptr);
+  MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].ended($0); }, code);
+  return code;
+}

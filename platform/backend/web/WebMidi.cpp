@@ -1,0 +1,124 @@
+// The ALSA sequencer calls the layer's MIDI output makes, carried by Web MIDI: every output the
+// browser offers is a client with one writable MIDI port; events go straight to its send().
+// The page asked for MIDI access before the program started (tessaly.js).
+#include <alsa/asoundlib.h>
+#include <emscripten.h>
+
+#include <cstring>
+#include <string>
+
+struct _snd_seq {
+  int outputs;
+};
+struct _snd_seq_client_info {
+  int client;
+  char name[64];
+};
+struct _snd_seq_port_info {
+  int client;
+  int port;
+  char name[64];
+};
+
+namespace {
+
+constexpr int kOwnClient = 128;
+constexpr int kFirstClient = 129;  // output i of the page is client kFirstClient + i
+snd_seq_t g_seq;
+
+int OutputCount() {
+  return MAIN_THREAD_EM_ASM_INT({ return Module["tessalyPage"].midiOutputs().length; });
+}
+
+void OutputName(int index, bool manufacturer, char* out, size_t size) {
+  MAIN_THREAD_EM_ASM({
+    var o = Module["tessalyPage"].midiOutputs()[$0];
+    stringToUTF8(o ? String(($1 ? o.manufacturer : o.name) || o.name || "MIDI") : "", $2, $3);
+  }, index, manufacturer ? 1 : 0, out, size);
+}
+
+void Send(int client, int a, int b, int c, int length) {
+  MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].midiSend($0, $1, $2, $3, $4); }, client - kFirstClient, a, b, c,
+                           length);
+}
+
+}  // namespace
+
+extern "C" {
+
+int snd_lib_error_set_handler(snd_lib_error_handler_t) { return 0; }
+
+int snd_seq_open(snd_seq_t** seq, const char*, int, int) {
+  int outputs = OutputCount();
+  if (outputs <= 0) return -ENOENT;  // no Web MIDI, or no output device
+  g_seq.outputs = outputs;
+  *seq = &g_seq;
+  return 0;
+}
+
+int snd_seq_set_client_name(snd_seq_t*, const char*) { return 0; }
+int snd_seq_create_simple_port(snd_seq_t*, const char*, unsigned int, unsigned int) { return 0; }
+int snd_seq_client_id(snd_seq_t*) { return kOwnClient; }
+
+size_t snd_seq_client_info_sizeof(void) { return sizeof(snd_seq_client_info_t); }
+size_t snd_seq_port_info_sizeof(void) { return sizeof(snd_seq_port_info_t); }
+void snd_seq_client_info_set_client(snd_seq_client_info_t* info, int client) { info->client = client; }
+int snd_seq_client_info_get_client(const snd_seq_client_info_t* info) { return info->client; }
+const char* snd_seq_client_info_get_name(snd_seq_client_info_t* info) { return info->name; }
+
+int snd_seq_query_next_client(snd_seq_t* seq, snd_seq_client_info_t* info) {
+  int next = info->client < kFirstClient ? kFirstClient : info->client + 1;
+  if (next - kFirstClient >= seq->outputs) return -ENOENT;
+  info->client = next;
+  OutputName(next - kFirstClient, true, info->name, sizeof info->name);
+  return 0;
+}
+
+void snd_seq_port_info_set_client(snd_seq_port_info_t* info, int client) { info->client = client; }
+void snd_seq_port_info_set_port(snd_seq_port_info_t* info, int port) { info->port = port; }
+int snd_seq_port_info_get_port(const snd_seq_port_info_t* info) { return info->port; }
+const char* snd_seq_port_info_get_name(const snd_seq_port_info_t* info) { return info->name; }
+unsigned int snd_seq_port_info_get_capability(const snd_seq_port_info_t*) {
+  return SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+}
+unsigned int snd_seq_port_info_get_type(const snd_seq_port_info_t*) {
+  return SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE;
+}
+
+int snd_seq_query_next_port(snd_seq_t* seq, snd_seq_port_info_t* info) {
+  if (info->port >= 0 || info->client - kFirstClient < 0 || info->client - kFirstClient >= seq->outputs)
+    return -ENOENT;
+  info->port = 0;
+  OutputName(info->client - kFirstClient, false, info->name, sizeof info->name);
+  return 0;
+}
+
+int snd_seq_connect_to(snd_seq_t* seq, int, int client, int port) {
+  return port == 0 && client >= kFirstClient && client - kFirstClient < seq->outputs ? 0 : -ENOENT;
+}
+int snd_seq_disconnect_to(snd_seq_t*, int, int, int) { return 0; }
+
+int snd_seq_event_output_direct(snd_seq_t*, snd_seq_event_t* ev) {
+  const int client = ev->dest.client;
+  const snd_seq_ev_note_t& n = ev->data.note;
+  const snd_seq_ev_ctrl_t& c = ev->data.control;
+  switch (ev->type) {
+    case SND_SEQ_EVENT_NOTEON: Send(client, 0x90 | n.channel, n.note, n.velocity, 3); break;
+    case SND_SEQ_EVENT_NOTEOFF: Send(client, 0x80 | n.channel, n.note, n.velocity, 3); break;
+    case SND_SEQ_EVENT_KEYPRESS: Send(client, 0xA0 | n.channel, n.note, n.velocity, 3); break;
+    case SND_SEQ_EVENT_CONTROLLER:
+      Send(client, 0xB0 | c.channel, static_cast<int>(c.param) & 0x7F, c.value & 0x7F, 3);
+      break;
+    case SND_SEQ_EVENT_PGMCHANGE: Send(client, 0xC0 | c.channel, c.value & 0x7F, 0, 2); break;
+    case SND_SEQ_EVENT_CHANPRESS: Send(client, 0xD0 | c.channel, c.value & 0x7F, 0, 2); break;
+    case SND_SEQ_EVENT_PITCHBEND: {
+      int v = c.value + 8192;
+      Send(client, 0xE0 | c.channel, v & 0x7F, (v >> 7) & 0x7F, 3);
+      break;
+    }
+    default: return -EINVAL;
+  }
+  return 0;
+}
+
+}  // extern "C"

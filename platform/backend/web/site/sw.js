@@ -1,0 +1,45 @@
+// Keeps the site for offline visits and gives every response the cross-origin isolation headers
+// the program's shared memory needs, so that any static web host will do.
+"use strict";
+const CACHE = "tessaly5-@VERSION@";
+const CORE = ["./", "index.html", "tessaly.js", "tessaly5.js", "tessaly5.wasm", "tessaly5.worker.js",
+              "audio-worklet.js", "manifest.webmanifest", "icon-192.png", "icon-512.png", "files.txt"];
+
+self.addEventListener("install", (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    const listing = await (await fetch("files.txt", { cache: "no-store" })).text();
+    const files = listing.split("\n").filter((l) => l).map((l) => l.split(" ")[0]);
+    await cache.addAll(CORE.concat(files));
+    await self.skipWaiting();
+  })());
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) if (name !== CACHE) await caches.delete(name);
+    await self.clients.claim();
+  })());
+});
+
+function isolated(response) {
+  if (!response || response.status === 0 || response.type === "opaque") return response;
+  const headers = new Headers(response.headers);
+  headers.set("Cross-Origin-Opener-Policy", "same-origin");
+  headers.set("Cross-Origin-Embedder-Policy", "require-corp");
+  headers.set("Cross-Origin-Resource-Policy", "same-origin");
+  return new Response(response.body, { status: response.status, statusText: response.statusText, headers });
+}
+
+self.addEventListener("fetch", (event) => {
+  if (event.request.method !== "GET" || new URL(event.request.url).origin !== location.origin) return;
+  event.respondWith((async () => {
+    const cached = await caches.match(event.request, { ignoreSearch: true });
+    if (cached) return isolated(cached);
+    try {
+      return isolated(await fetch(event.request));
+    } catch (e) {
+      return new Response("offline", { status: 503 });
+    }
+  })());
+});

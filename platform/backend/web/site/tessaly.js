@@ -1,0 +1,494 @@
+// The page's side of the web backend: it shows the program's frames on the canvas, turns pointer,
+// touch and key events into the program's input, keeps the book in IndexedDB, plays the mix through
+// an AudioWorklet and makes sure only one tab has the book. It never waits for the program.
+"use strict";
+
+(function () {
+  const W = 1024, H = 768;
+  const BOOK_LOCK = "tessaly5-book";
+  const DB_NAME = "tessaly5", STORE = "files";
+  const INPUT = { move: 1, button: 2, key: 3, activate: 4, close: 5 };
+  const $ = (id) => document.getElementById(id);
+  const canvas = $("screen");
+  const context = canvas.getContext("2d");
+  const image = context.createImageData(W, H);
+
+  const page = {
+    presented: 0,       // frames copied to the canvas
+    endedWith: null,    // the program's exit code once it ended
+    storageRefused: false,
+    started: false,
+  };
+  const served = new Set();  // file-system paths that come from the site, never stored
+
+  function show(id, on) { $(id).hidden = !on; }
+
+  // --- Layout: the canvas scaled to the tab, by whole numbers when that fills at least 90% of the fit.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const fit = Math.min(innerWidth * ratio / W, innerHeight * ratio / H);
+    const whole = Math.floor(fit);
+    const integer = whole >= 1 && whole / fit >= 0.9;
+    const scale = (integer ? whole : fit) / ratio;
+    const w = Math.round(W * scale), h = Math.round(H * scale);
+    canvas.style.width = w + "px";
+    canvas.style.height = h + "px";
+    canvas.style.left = Math.floor((innerWidth - w) / 2) + "px";
+    canvas.style.top = Math.floor((innerHeight - h) / 2) + "px";
+    canvas.classList.toggle("smooth", !integer);
+  }
+  addEventListener("resize", layout);
+  layout();
+
+  // --- The screen: the backend marks what changed; copied here at each animation frame.
+  let shared = 0, inputWords = 0, slots = 0, rgba = 0;
+  page.attachScreen = function (address, inputOffset, slotCount, rgbaOffset) {
+    shared = address;
+    inputWords = (address + inputOffset) >> 2;
+    slots = slotCount;
+    rgba = address + rgbaOffset;
+    requestAnimationFrame(frame);
+  };
+
+  function frame() {
+    requestAnimationFrame(frame);
+    flushInput();
+    const words = HEAP32, base = shared >> 2;
+    if (words[base + 4] === 0) return;
+    if (Atomics.compareExchange(words, base, 0, 2) !== 0) return;  // the program is writing
+    const x = words[base + 2], y = words[base + 3], w = words[base + 4], h = words[base + 5];
+    const bytes = HEAPU8, data = image.data;
+    for (let row = y; row < y + h; ++row) {
+      const at = (row * W + x) * 4;
+      data.set(bytes.subarray(rgba + at, rgba + at + w * 4), at);
+    }
+    words[base + 4] = 0;
+    Atomics.store(words, base, 0);
+    context.putImageData(image, 0, 0, x, y, w, h);
+    page.presented++;
+  }
+
+  page.showMain = function (shown, title) {
+    if (shown && title) document.title = title;
+    show("loading", false);
+  };
+
+  page.setCursor = function (pixels, width, height, hotX, hotY, visible) {
+    if (!visible || !pixels) {
+      canvas.style.cursor = "none";
+      return;
+    }
+    const picture = document.createElement("canvas");
+    picture.width = width;
+    picture.height = height;
+    const c = picture.getContext("2d");
+    const out = c.createImageData(width, height);
+    const words = new Uint32Array(HEAPU8.buffer, pixels, width * height).slice();
+    for (let i = 0; i < width * height; ++i) {
+      const p = words[i];
+      out.data[i * 4] = (p >>> 16) & 255;
+      out.data[i * 4 + 1] = (p >>> 8) & 255;
+      out.data[i * 4 + 2] = p & 255;
+      out.data[i * 4 + 3] = (p >>> 24) & 255;
+    }
+    c.putImageData(out, 0, 0);
+    canvas.style.cursor = "url(" + picture.toDataURL() + ") " + hotX + " " + hotY + ", default";
+  };
+
+  page.ended = function (code) {
+    page.endedWith = code;
+    show("closed", true);
+    stopAudio();
+  };
+
+  // --- Input: into the backend's ring; what does not fit waits for the next frame.
+  const pending = [];
+  function post(kind, a = 0, b = 0, c = 0, d = 0) {
+    pending.push([kind, a, b, c, d]);
+    flushInput();
+  }
+  function flushInput() {
+    if (!shared || pending.length === 0) return;
+    const words = HEAP32, base = shared >> 2;
+    let write = Atomics.load(words, base + 7);
+    const read = Atomics.load(words, base + 8);
+    while (pending.length && ((write - read) | 0) < slots) {
+      const event = pending.shift();
+      const slot = inputWords + (((write % slots) + slots) % slots) * 5;
+      for (let i = 0; i < 5; ++i) words[slot + i] = event[i];
+      write = (write + 1) | 0;
+      Atomics.store(words, base + 7, write);
+    }
+    Atomics.add(words, base + 6, 1);
+    Atomics.notify(words, base + 6);
+  }
+
+  function screenPoint(event) {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - r.left) * W / r.width);
+    const y = Math.floor((event.clientY - r.top) * H / r.height);
+    return [Math.min(W - 1, Math.max(0, x)), Math.min(H - 1, Math.max(0, y))];
+  }
+
+  // A finger peels, carries and sticks: a tap is a click; a press that moves is a click where it
+  // started, then the moves, then a click where it lifts.
+  const DRAG_PIXELS = 12;
+  let touch = null;
+  canvas.addEventListener("pointerdown", (e) => {
+    e.preventDefault();
+    canvas.focus();
+    startAudio();
+    const [x, y] = screenPoint(e);
+    canvas.setPointerCapture(e.pointerId);
+    if (e.pointerType === "touch") {
+      if (touch) return;  // one finger at a time
+      touch = { id: e.pointerId, x, y, dragging: false };
+      post(INPUT.move, x, y);
+      post(INPUT.button, 0, 1, x, y);
+      return;
+    }
+    post(INPUT.move, x, y);
+    post(INPUT.button, e.button, 1, x, y);
+  });
+  canvas.addEventListener("pointermove", (e) => {
+    const [x, y] = screenPoint(e);
+    if (e.pointerType === "touch") {
+      if (!touch || touch.id !== e.pointerId) return;
+      if (!touch.dragging && Math.hypot(x - touch.x, y - touch.y) >= DRAG_PIXELS) {
+        touch.dragging = true;
+        post(INPUT.button, 0, 0, touch.x, touch.y);
+      }
+      if (touch.dragging) post(INPUT.move, x, y);
+      return;
+    }
+    post(INPUT.move, x, y);
+  });
+  function pointerEnd(e) {
+    const [x, y] = screenPoint(e);
+    if (e.pointerType === "touch") {
+      if (!touch || touch.id !== e.pointerId) return;
+      if (touch.dragging) {
+        post(INPUT.move, x, y);
+        post(INPUT.button, 0, 1, x, y);
+      }
+      post(INPUT.button, 0, 0, x, y);
+      touch = null;
+      return;
+    }
+    post(INPUT.button, e.button, 0, x, y);
+  }
+  canvas.addEventListener("pointerup", pointerEnd);
+  canvas.addEventListener("pointercancel", pointerEnd);
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  const KEYS = {
+    Enter: 13, NumpadEnter: 13, Space: 32, Escape: 27, PageUp: 33, PageDown: 34, End: 35, Home: 36,
+    ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, Insert: 45, Delete: 46, Tab: 9, Backspace: 8,
+    ShiftLeft: 16, ShiftRight: 16, ControlLeft: 17, ControlRight: 17, AltLeft: 18, AltRight: 18, F4: 115,
+  };
+  function virtualKey(e) {
+    if (/^Key[A-Z]$/.test(e.code)) return e.code.charCodeAt(3);
+    if (/^Digit[0-9]$/.test(e.code)) return e.code.charCodeAt(5);
+    return KEYS[e.code] || 0;
+  }
+  function key(e, down) {
+    const vk = virtualKey(e);
+    if (!vk || (e.ctrlKey && vk !== 17) || e.metaKey) return;  // the browser's own shortcuts stay its own
+    e.preventDefault();
+    if (down) startAudio();
+    post(INPUT.key, vk, down ? 1 : 0);
+  }
+  addEventListener("keydown", (e) => key(e, true));
+  addEventListener("keyup", (e) => key(e, false));
+
+  // Activation follows the tab: hidden or without focus, the program is not the active one.
+  let active = null;
+  function activation() {
+    const now = !document.hidden && document.hasFocus();
+    if (now === active) return;
+    if (active !== null || !now) post(INPUT.activate, now ? 1 : 0);
+    active = now;
+  }
+  document.addEventListener("visibilitychange", activation);
+  addEventListener("focus", activation);
+  addEventListener("blur", activation);
+
+  $("fullscreen").addEventListener("click", () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+    canvas.focus();
+  });
+
+  // --- Sound: the backend renders into a ring; the worklet plays it. Starts at the first gesture.
+  let audio = null, mixNode = null;
+  page.audioRate = function () {
+    try {
+      if (!audio) audio = new AudioContext({ latencyHint: "interactive" });
+      return audio.sampleRate | 0;
+    } catch (e) {
+      return 0;
+    }
+  };
+  page.attachAudio = function (ring, capacity) {
+    audio.audioWorklet.addModule("audio-worklet.js").then(() => {
+      mixNode = new AudioWorkletNode(audio, "tessaly-mix", {
+        numberOfInputs: 0, outputChannelCount: [2],
+        processorOptions: { memory: wasmMemory.buffer, ring, capacity },
+      });
+      mixNode.connect(audio.destination);
+    }).catch((e) => console.error("tessaly: no audio worklet:", e));
+  };
+  function startAudio() {
+    if (audio && audio.state === "suspended") audio.resume();
+  }
+  function stopAudio() {
+    if (audio) audio.suspend();
+  }
+  // Test hook: what the worklet played so far (frames, loud frames, the first loud frame).
+  page.audioStats = function () {
+    if (!mixNode) return Promise.resolve(null);
+    return new Promise((resolve) => {
+      mixNode.port.onmessage = (e) => resolve(e.data);
+      mixNode.port.postMessage("stats");
+    });
+  };
+
+  // --- MIDI: the outputs the browser offers, asked for once before the program starts.
+  let midiOutputs = [];
+  page.midiOutputs = () => midiOutputs;
+  page.midiSend = function (index, a, b, c, length) {
+    const output = midiOutputs[index];
+    if (!output) return;
+    try {
+      output.send(length === 2 ? [a, b] : [a, b, c]);
+    } catch (e) {
+      // a device unplugged meanwhile: its messages are lost, as on the desktop
+    }
+  };
+  async function askForMidi() {
+    if (!navigator.requestMIDIAccess) return;
+    try {
+      const state = await navigator.permissions.query({ name: "midi" });
+      if (state.state === "denied") return;
+      const access = await Promise.race([
+        navigator.requestMIDIAccess(),
+        new Promise((resolve) => setTimeout(resolve, 1500, null))]);
+      if (access) midiOutputs = Array.from(access.outputs.values());
+    } catch (e) {
+      midiOutputs = [];
+    }
+  }
+
+  // --- The built-in synthesizer: FluidSynth in a worker of its own, called through shared memory.
+  // The worker starts with the page, so that FluidSynth is ready when the music begins.
+  let synth = null;
+  page.startSynth = function (rpc) {
+    if (!synth) return 0;
+    synth.postMessage({ memory: wasmMemory.buffer, rpc });
+    return 1;
+  };
+
+  // --- Printing: the backend hands over a finished PDF.
+  page.deliverPdf = function (what, name, bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
+    if (what === 0) {
+      const a = document.createElement("a");
+      a.href = url;
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+    } else {
+      const frame = document.createElement("iframe");
+      frame.style.cssText = "position:absolute;width:0;height:0;border:0";
+      frame.src = url;
+      frame.onload = () => {
+        try {
+          frame.contentWindow.focus();
+          frame.contentWindow.print();
+        } catch (e) {
+          window.open(url);
+        }
+      };
+      document.body.appendChild(frame);
+    }
+    page.lastPdf = { what, name, size: bytes.length };
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    return true;
+  };
+
+  // --- The book: every file the program writes is stored before its write call returns.
+  let db = null, handedOver = false, storing = 0;
+  function openDb() {
+    return new Promise((resolve) => {
+      let request;
+      try {
+        request = indexedDB.open(DB_NAME, 1);
+      } catch (e) {
+        resolve(null);
+        return;
+      }
+      request.onupgradeneeded = () => request.result.createObjectStore(STORE);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => resolve(null);
+      request.onblocked = () => resolve(null);
+    });
+  }
+  function tellRefused() {
+    if (page.storageRefused) return;
+    page.storageRefused = true;
+    $("banner").textContent = "This browser does not keep the sticker book: what is stuck now is gone when the page closes.";
+    show("banner", true);
+  }
+  page.keepFile = function (path, answerAddress) {
+    const answer = (value) => {
+      Atomics.store(HEAP32, answerAddress >> 2, value);
+      Atomics.notify(HEAP32, answerAddress >> 2);
+    };
+    if (!path.startsWith("/game/") || served.has(path) || handedOver) return answer(1);
+    if (!db) {
+      tellRefused();
+      return answer(2);
+    }
+    let data = null;
+    try {
+      data = FS.readFile(path);
+    } catch (e) {
+      data = null;  // gone: renamed or deleted
+    }
+    try {
+      const tx = db.transaction(STORE, "readwrite", { durability: "strict" });
+      if (data) tx.objectStore(STORE).put(data, path);
+      else tx.objectStore(STORE).delete(path);
+      storing++;
+      tx.oncomplete = () => { storing--; answer(1); };
+      tx.onerror = tx.onabort = () => { storing--; tellRefused(); answer(2); };
+    } catch (e) {
+      tellRefused();
+      answer(2);
+    }
+  };
+  function storedFiles() {
+    return new Promise((resolve) => {
+      const files = [];
+      const cursor = db.transaction(STORE).objectStore(STORE).openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return resolve(files);
+        files.push([c.key, c.value]);
+        c.continue();
+      };
+      cursor.onerror = () => resolve(files);
+    });
+  }
+  // Test hook: a stored file's bytes (null when not stored).
+  page.readStored = function (path) {
+    return new Promise((resolve) => {
+      const request = db.transaction(STORE).objectStore(STORE).get(path);
+      request.onsuccess = () => resolve(request.result || null);
+      request.onerror = () => resolve(null);
+    });
+  };
+
+  function writeFile(path, data) {
+    const dir = path.substring(0, path.lastIndexOf("/"));
+    if (dir) FS.mkdirTree(dir);
+    FS.writeFile(path, data);
+  }
+
+  async function fetchSite() {
+    const listing = await fetch("files.txt").then((r) => {
+      if (!r.ok) throw new Error("files.txt: " + r.status);
+      return r.text();
+    });
+    const files = listing.split("\n").filter((l) => l).map((l) => l.split(" "));
+    let next = 0;
+    async function worker() {
+      while (next < files.length) {
+        const [url, path] = files[next++];
+        const response = await fetch(url);
+        if (!response.ok) continue;  // the program says which file is missing
+        writeFile(path, new Uint8Array(await response.arrayBuffer()));
+        served.add(path);
+      }
+    }
+    await Promise.all(Array.from({ length: 12 }, worker));
+  }
+
+  async function start() {
+    page.started = true;
+    synth = new Worker("synth-worker.js");
+    db = await openDb();
+    await Promise.all([fetchSite(), askForMidi()]);
+    if (db) for (const [path, data] of await storedFiles()) if (!served.has(path)) writeFile(path, data);
+    FS.chdir("/game");
+    Module.removeRunDependency("tessaly-files");
+  }
+
+  // --- One tab has the book. Another one says so and can take it over: the first one stops storing,
+  // lets go of the book and reloads, to find the book open elsewhere.
+  const channel = "BroadcastChannel" in window ? new BroadcastChannel("tessaly5") : null;
+  let release = null;
+  function holdBook(lock) {
+    if (!lock) return false;
+    start().catch(failed);
+    return new Promise((resolve) => { release = resolve; });
+  }
+  if (channel) channel.onmessage = (e) => {
+    if (e.data !== "take" || !release) return;
+    handedOver = true;
+    const letGo = () => {
+      if (storing > 0) return setTimeout(letGo, 20);
+      release();
+      location.reload();
+    };
+    letGo();
+  };
+  $("take").addEventListener("click", () => {
+    show("other-tab", false);
+    show("loading", true);
+    navigator.locks.request(BOOK_LOCK, holdBook);
+    if (channel) channel.postMessage("take");
+  });
+
+  function failed(error) {
+    show("loading", false);
+    $("failed").textContent = "The sticker book cannot open here: " + error;
+    show("failed", true);
+  }
+
+  window.Module = {
+    tessalyPage: page,
+    canvas,
+    preRun: [() => {
+      Module.addRunDependency("tessaly-files");
+      if (!window.crossOriginIsolated) {
+        failed("the page is not served cross-origin isolated.");
+        return;
+      }
+      navigator.locks.request(BOOK_LOCK, { ifAvailable: true }, (lock) => {
+        if (lock) return holdBook(lock);
+        show("loading", false);
+        show("other-tab", true);
+        page.otherTab = true;
+        return undefined;
+      });
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  window.tessalyPage = page;
+
+  // Offline after the first visit; the service worker also gives a plain static host the headers.
+  if ("serviceWorker" in navigator && !navigator.webdriver) {
+    navigator.serviceWorker.register("sw.js").then(() => {
+      if (!window.crossOriginIsolated && navigator.serviceWorker.controller === null)
+        navigator.serviceWorker.ready.then(() => location.reload());
+    }).catch(() => {});
+  }
+
+  const script = document.createElement("script");
+  script.src = "tessaly5.js";
+  script.onerror = () => failed("the program did not load.");
+  document.body.appendChild(script);
+})();

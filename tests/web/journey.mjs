@@ -1,0 +1,201 @@
+// The web build in headless Chromium, driven like a child would: mouse, keys and touch.
+//   node journey.mjs URL OUT X Y
+// URL serves the site; OUT receives the screenshots (the canvas at scale 1) and the stored files;
+// X Y is the screen point where the rooster (sheet 2, button 2) is dropped onto its place.
+// It plays the first-start journey, reloads, sticks with touch, listens to the mix and opens a second
+// tab. Screens and files are compared with the Linux build's by the run script.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+const [url, out, dropX, dropY] = process.argv.slice(2);
+const X = Number(dropX), Y = Number(dropY);
+const REST = [1016, 8];  // where the pointer covers no control
+const failures = [];
+let passed = 0;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch (e) {
+      // not this one
+    }
+  }
+  throw new Error("no chromium on PATH (or set CHROMIUM)");
+}
+
+async function check(name, fn) {
+  try {
+    await fn();
+    passed++;
+    console.log(`ok   ${name}`);
+  } catch (e) {
+    failures.push(name);
+    console.log(`FAIL ${name}: ${e.message}`);
+  }
+}
+
+// The program is settled when no new frame reached the canvas for a while.
+async function settle(page) {
+  let last = -1, quiet = 0;
+  for (let i = 0; i < 300 && quiet < 4; ++i) {
+    const now = await page.evaluate(() => tessalyPage.presented);
+    quiet = now === last ? quiet + 1 : 0;
+    last = now;
+    await page.waitForTimeout(100);
+  }
+}
+
+async function screenshot(page, name) {
+  const data = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
+  writeFileSync(join(out, name), Buffer.from(data.split(",")[1], "base64"));
+}
+
+async function opened(page) {
+  await page.waitForFunction(() => window.tessalyPage && tessalyPage.presented > 0, null, { timeout: 60000 });
+  await settle(page);
+}
+
+async function storedFiles(page, folder) {
+  mkdirSync(folder, { recursive: true });
+  const files = await page.evaluate(async () => {
+    const db = await new Promise((resolve) => {
+      const r = indexedDB.open("tessaly5", 1);
+      r.onsuccess = () => resolve(r.result);
+    });
+    return await new Promise((resolve) => {
+      const list = [];
+      const c = db.transaction("files").objectStore("files").openCursor();
+      c.onsuccess = () => {
+        if (!c.result) return resolve(list);
+        list.push([c.result.key, Array.from(c.result.value)]);
+        c.result.continue();
+      };
+    });
+  });
+  for (const [path, bytes] of files) {
+    const relative = path.replace(/^\/game\//, "");
+    mkdirSync(join(folder, relative, ".."), { recursive: true });
+    writeFileSync(join(folder, relative), Buffer.from(bytes));
+  }
+  return files.map(([path]) => path).sort();
+}
+
+const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
+if (process.getuid?.() === 0) args.push("--no-sandbox");
+const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+mkdirSync(out, { recursive: true });
+
+try {
+  // --- The first start with the mouse and keys, a reload, and the files it keeps.
+  const mouseContext = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+  const page = await mouseContext.newPage();
+  page.on("console", (m) => { if (m.type() === "error") console.log("page:", m.text()); });
+  page.on("pageerror", (e) => console.log("page error:", e.message));
+  await page.goto(url);
+  await page.mouse.move(...REST);
+  await opened(page);
+  await screenshot(page, "web-opening.png");
+  await page.keyboard.press("Enter");
+  await settle(page);
+  await screenshot(page, "web-playing.png");
+  await page.mouse.click(245, 41);
+  await settle(page);
+  await page.mouse.click(45, 204);
+  await settle(page);
+  await screenshot(page, "web-help.png");
+  await page.keyboard.press("Enter");
+  await settle(page);
+  await page.mouse.move(X, Y);
+  await settle(page);
+  await page.mouse.click(X, Y);
+  await settle(page);
+  await page.mouse.move(...REST);
+  await settle(page);
+  await screenshot(page, "web-stuck.png");
+
+  await check("audio: the mix is not silent and the music starts it", async () => {
+    await page.waitForTimeout(2000);
+    const stats = await page.evaluate(() => tessalyPage.audioStats());
+    if (!stats) throw new Error("no audio worklet");
+    writeFileSync(join(out, "web-audio.json"), JSON.stringify(stats));
+    if (stats.loudFrames < stats.sampleRate) throw new Error(`only ${stats.loudFrames} loud frames of ${stats.frames}`);
+  });
+
+  await check("a second tab sees the book open and does not write it", async () => {
+    const second = await mouseContext.newPage();
+    await second.goto(url);
+    await second.waitForFunction(() => window.tessalyPage && tessalyPage.otherTab === true, null, { timeout: 20000 });
+    const state = await second.evaluate(() => ({
+      started: tessalyPage.started, shown: !document.getElementById("other-tab").hidden }));
+    if (state.started || !state.shown) throw new Error(JSON.stringify(state));
+    await second.close();
+  });
+
+  await storedFiles(page, join(out, "web-files"));
+  await page.reload();
+  await page.mouse.move(...REST);
+  await opened(page);
+  await page.keyboard.press("Enter");
+  await settle(page);
+  await page.mouse.click(245, 41);
+  await page.mouse.move(...REST);
+  await settle(page);
+  await screenshot(page, "web-reloaded.png");
+  await mouseContext.close();
+
+  // --- The same stick with a finger: a tap on the sheet, a tap on the sticker (the help), a tap on
+  // its OK; then, in a book whose help was seen, the rooster pressed, carried and lifted at its place.
+  const touchContext = await browser.newContext({
+    viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1, hasTouch: true, isMobile: false });
+  const tablet = await touchContext.newPage();
+  await tablet.goto(url);
+  await opened(tablet);
+  const cdp = await touchContext.newCDPSession(tablet);
+  const touch = async (type, x, y) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+  const tap = async (x, y) => {
+    await touch("touchStart", x, y);
+    await touch("touchEnd", x, y);
+    await settle(tablet);
+  };
+  await tap(512, 563);
+  await tap(245, 41);
+  await tap(45, 204);
+  await screenshot(tablet, "touch-help.png");
+  await tap(512, 500);
+  await tap(X, Y);
+  await storedFiles(tablet, join(out, "touch-tap-files"));
+  await tablet.evaluate(async () => {
+    const db = await new Promise((resolve) => {
+      const r = indexedDB.open("tessaly5", 1);
+      r.onsuccess = () => resolve(r.result);
+    });
+    await new Promise((resolve) => {
+      const tx = db.transaction("files", "readwrite");
+      const store = tx.objectStore("files");
+      store.delete("/game/save005/page00.sav");
+      store.delete("/game/save005/page11.sav");
+      tx.oncomplete = resolve;
+    });
+  });
+  await tablet.reload();
+  await opened(tablet);
+  await tap(512, 563);
+  await tap(245, 41);
+  await touch("touchStart", 45, 204);
+  for (let i = 1; i <= 10; ++i) await touch("touchMove", 45 + (X - 45) * i / 10, 204 + (Y - 204) * i / 10);
+  await touch("touchEnd", X, Y);
+  await settle(tablet);
+  await storedFiles(tablet, join(out, "touch-drag-files"));
+  await touchContext.close();
+} finally {
+  await browser.close();
+}
+
+console.log(`${passed} passed, ${failures.length} failed`);
+process.exit(failures.length ? 1 : 0);
