@@ -118,14 +118,6 @@ try {
   await settle(page);
   await screenshot(page, "web-stuck.png");
 
-  await check("audio: the mix is not silent and the music starts it", async () => {
-    await page.waitForTimeout(2000);
-    const stats = await page.evaluate(() => tessalyPage.audioStats());
-    if (!stats) throw new Error("no audio worklet");
-    writeFileSync(join(out, "web-audio.json"), JSON.stringify(stats));
-    if (stats.loudFrames < stats.sampleRate) throw new Error(`only ${stats.loudFrames} loud frames of ${stats.frames}`);
-  });
-
   await check("a second tab sees the book open and does not write it", async () => {
     const second = await mouseContext.newPage();
     await second.goto(url);
@@ -193,6 +185,26 @@ try {
   await settle(tablet);
   await storedFiles(tablet, join(out, "touch-drag-files"));
   await touchContext.close();
+
+  // --- Sound: a click where no control is starts the audio (the browser's rule) and nothing else,
+  // so what the worklet plays is the music. It must be heard for a second within a while.
+  await check("audio: the mix starts with the music and is not silent", async () => {
+    const listener = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+    const tab = await listener.newPage();
+    await tab.goto(url);
+    await opened(tab);
+    await tab.mouse.click(...REST);
+    let stats = null;
+    for (let i = 0; i < 100; ++i) {
+      await tab.waitForTimeout(200);
+      stats = await tab.evaluate(() => tessalyPage.audioStats());
+      if (stats && stats.loudFrames >= stats.sampleRate) break;
+    }
+    writeFileSync(join(out, "web-audio.json"), JSON.stringify(stats));
+    await listener.close();
+    if (!stats) throw new Error("no audio worklet");
+    if (stats.loudFrames < stats.sampleRate) throw new Error(`only ${stats.loudFrames} loud frames of ${stats.frames}`);
+  });
 } finally {
   await browser.close();
 }

@@ -4,6 +4,7 @@
 namespace tsy::print {
 
 const char* const kSaveAsPdf = "Save as PDF";
+extern const char* const kBrowserPrint;  // also read by Delivery.cpp
 const char* const kBrowserPrint = "Print with the browser";
 
 std::vector<Destination> ListDestinations() {
