@@ -92,7 +92,8 @@ mkdirSync(out, { recursive: true });
 
 try {
   // --- The first start with the mouse and keys, a reload, and the files it keeps.
-  const mouseContext = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+  const plain = { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1, serviceWorkers: "block" };
+  const mouseContext = await browser.newContext(plain);
   const page = await mouseContext.newPage();
   page.on("console", (m) => { if (m.type() === "error") console.log("page:", m.text()); });
   page.on("pageerror", (e) => console.log("page error:", e.message));
@@ -142,8 +143,7 @@ try {
 
   // --- The same stick with a finger: a tap on the sheet, a tap on the sticker (the help), a tap on
   // its OK; then, in a book whose help was seen, the rooster pressed, carried and lifted at its place.
-  const touchContext = await browser.newContext({
-    viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1, hasTouch: true, isMobile: false });
+  const touchContext = await browser.newContext({ ...plain, hasTouch: true });
   const tablet = await touchContext.newPage();
   await tablet.goto(url);
   await opened(tablet);
@@ -189,7 +189,7 @@ try {
   // --- Sound: a click where no control is starts the audio (the browser's rule) and nothing else,
   // so what the worklet plays is the music. It must be heard for a second within a while.
   await check("audio: the mix starts with the music and is not silent", async () => {
-    const listener = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+    const listener = await browser.newContext(plain);
     const tab = await listener.newPage();
     await tab.goto(url);
     await opened(tab);
@@ -204,6 +204,22 @@ try {
     await listener.close();
     if (!stats) throw new Error("no audio worklet");
     if (stats.loudFrames < stats.sampleRate) throw new Error(`only ${stats.loudFrames} loud frames of ${stats.frames}`);
+  });
+
+  // --- Offline: after a first visit the service worker has the site; the book opens without a network.
+  await check("the site opens offline after the first visit", async () => {
+    const visitor = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+    const tab = await visitor.newPage();
+    await tab.goto(url);
+    await opened(tab);
+    await tab.waitForFunction(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return !!(registration && registration.active && registration.active.state === "activated");
+    }, null, { timeout: 60000, polling: 250 });
+    await visitor.setOffline(true);
+    await tab.reload();
+    await opened(tab);
+    await visitor.close();
   });
 } finally {
   await browser.close();

@@ -2,15 +2,14 @@
 // the program's shared memory needs, so that any static web host will do.
 "use strict";
 const CACHE = "tessaly5-@VERSION@";
-const CORE = ["./", "index.html", "tessaly.js", "tessaly5.js", "tessaly5.wasm", "tessaly5.worker.js",
-              "audio-worklet.js", "manifest.webmanifest", "icon-192.png", "icon-512.png", "files.txt"];
+const SITE = ["./", "index.html", "tessaly.js", "tessaly5.js", "tessaly5.wasm", "tessaly5.worker.js",
+              "audio-worklet.js", "synth-worker.js", "libfluidsynth.js", "manifest.webmanifest", "icon-192.png",
+              "icon-512.png", "files.txt", "data.pack"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    const listing = await (await fetch("files.txt", { cache: "no-store" })).text();
-    const files = listing.split("\n").filter((l) => l).map((l) => l.split(" ")[0]);
-    await cache.addAll(CORE.concat(files));
+    await cache.addAll(SITE);
     await self.skipWaiting();
   })());
 });

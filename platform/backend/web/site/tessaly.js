@@ -396,23 +396,23 @@
     FS.writeFile(path, data);
   }
 
+  // The program's data, resources, SoundFont and font: one request for data.pack, cut up as files.txt says.
   async function fetchSite() {
-    const listing = await fetch("files.txt").then((r) => {
-      if (!r.ok) throw new Error("files.txt: " + r.status);
-      return r.text();
-    });
-    const files = listing.split("\n").filter((l) => l).map((l) => l.split(" "));
-    let next = 0;
-    async function worker() {
-      while (next < files.length) {
-        const [url, path] = files[next++];
-        const response = await fetch(url);
-        if (!response.ok) continue;  // the program says which file is missing
-        writeFile(path, new Uint8Array(await response.arrayBuffer()));
-        served.add(path);
-      }
+    const [index, pack] = await Promise.all([
+      fetch("files.txt").then((r) => {
+        if (!r.ok) throw new Error("files.txt: " + r.status);
+        return r.text();
+      }),
+      fetch("data.pack").then((r) => {
+        if (!r.ok) throw new Error("data.pack: " + r.status);
+        return r.arrayBuffer();
+      })]);
+    for (const line of index.split("\n")) {
+      const [offset, size, path] = line.split(" ");
+      if (!path || Number(offset) + Number(size) > pack.byteLength) continue;  // the program says what is missing
+      writeFile(path, new Uint8Array(pack, Number(offset), Number(size)));
+      served.add(path);
     }
-    await Promise.all(Array.from({ length: 12 }, worker));
   }
 
   async function start() {
@@ -423,6 +423,7 @@
     if (db) for (const [path, data] of await storedFiles()) if (!served.has(path)) writeFile(path, data);
     FS.chdir("/game");
     Module.removeRunDependency("tessaly-files");
+    keepOffline();
   }
 
   // --- One tab has the book. Another one says so and can take it over: the first one stops storing,
@@ -462,10 +463,6 @@
     canvas,
     preRun: [() => {
       Module.addRunDependency("tessaly-files");
-      if (!window.crossOriginIsolated) {
-        failed("the page is not served cross-origin isolated.");
-        return;
-      }
       navigator.locks.request(BOOK_LOCK, { ifAvailable: true }, (lock) => {
         if (lock) return holdBook(lock);
         show("loading", false);
@@ -479,16 +476,24 @@
   };
   window.tessalyPage = page;
 
-  // Offline after the first visit; the service worker also gives a plain static host the headers.
-  if ("serviceWorker" in navigator && !navigator.webdriver) {
-    navigator.serviceWorker.register("sw.js").then(() => {
-      if (!window.crossOriginIsolated && navigator.serviceWorker.controller === null)
-        navigator.serviceWorker.ready.then(() => location.reload());
-    }).catch(() => {});
+  // Offline after the first visit; the service worker also gives a plain static host the headers
+  // (then the page reloads once, under the worker). Registered once the data is here, so that the
+  // worker's copy comes from the browser's cache instead of a second download.
+  function keepOffline() {
+    if (!("serviceWorker" in navigator)) return;
+    navigator.serviceWorker.register("sw.js").catch(() => {});
   }
-
-  const script = document.createElement("script");
-  script.src = "tessaly5.js";
-  script.onerror = () => failed("the program did not load.");
-  document.body.appendChild(script);
+  if (window.crossOriginIsolated) {
+    sessionStorage.removeItem("tessaly5-isolating");
+    const script = document.createElement("script");
+    script.src = "tessaly5.js";
+    script.onerror = () => failed("the program did not load.");
+    document.body.appendChild(script);
+  } else if ("serviceWorker" in navigator && !sessionStorage.getItem("tessaly5-isolating")) {
+    sessionStorage.setItem("tessaly5-isolating", "1");
+    navigator.serviceWorker.register("sw.js").then(() => navigator.serviceWorker.ready)
+      .then(() => location.reload()).catch((e) => failed(e));
+  } else {
+    failed("the page is not served cross-origin isolated (see the README).");
+  }
 })();
