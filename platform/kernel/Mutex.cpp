@@ -74,7 +74,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
     if (core) {
       existed = true;
     } else {
-      NamedObjectGuard guard;
+      NamedObjectGuard namedGuard;
       int fd = OpenNamedFile(path, O_RDWR | O_CREAT, &why);
       if (fd < 0) {
         const DWORD error = ErrorFromErrno(errno, path);
