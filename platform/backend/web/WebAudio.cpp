@@ -21,7 +21,7 @@ constexpr int kBlock = 256;
 // Layout known to the worklet (audio-worklet.js): two 32-bit counters of frames, then the samples.
 struct Ring {
   std::atomic<int32_t> written{0};
-  std::atomic<int32_t> read{0};  // advanced by the worklet, which notifies after each step
+  std::atomic<int32_t> read{0};  // advanced by the worklet
   float samples[kCapacity * 2];
 };
 
@@ -30,6 +30,7 @@ struct State {
   int rate = 48000;
   std::thread thread;
   std::atomic<bool> running{false};
+  std::atomic<int32_t> nap{0};  // a futex word nobody wakes: the render thread's timed sleep
 };
 
 State& S() {
@@ -58,7 +59,9 @@ void Start(audio::RenderCallback render, void* user) {
       int32_t read = ring->read.load();
       int32_t ahead = ring->written.load() - read;
       if (ahead + kBlock > kAhead) {
-        emscripten_futex_wait(&ring->read, static_cast<uint32_t>(read), 20);
+        // Full enough: sleep until about half of it has been played (the worklet wakes nobody).
+        double ms = std::max(2.0, (ahead - kAhead / 2) * 1000.0 / S().rate);
+        emscripten_futex_wait(&S().nap, 0, ms);
         continue;
       }
       render(user, block.data(), kBlock);

@@ -30,6 +30,7 @@ struct Shared {
   std::atomic<int32_t> frameLock;  // 0 free, 1 the program writes, 2 the page reads
   int32_t frameSerial;
   int32_t x, y, w, h;              // what changed since the page last copied (w = 0: nothing)
+  std::atomic<int32_t> frameAsked; // 1 while the page has been told of a frame it has not copied yet
   std::atomic<int32_t> inputWake;  // futex word: bumped by every input and every Wake
   std::atomic<int32_t> inputWrite; // written by the page
   int32_t inputRead;               // the program's own
@@ -93,6 +94,8 @@ class WebBackend final : public tsy::user::Backend {
     }
     ++shared_->frameSerial;
     shared_->frameLock.store(0);
+    // The page draws only when told, at its next animation frame.
+    if (shared_->frameAsked.exchange(1) == 0) MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].frameReady(); });
     return -1;
   }
 

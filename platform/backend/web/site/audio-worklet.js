@@ -36,10 +36,7 @@ class TessalyMix extends AudioWorkletProcessor {
     left.fill(0, take);
     right.fill(0, take);
     stats.frames += n;
-    if (take > 0) {
-      Atomics.store(this.counters, 1, (read + take) | 0);
-      Atomics.notify(this.counters, 1);
-    }
+    if (take > 0) Atomics.store(this.counters, 1, (read + take) | 0);
     return true;
   }
 }

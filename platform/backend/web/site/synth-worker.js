@@ -43,8 +43,12 @@ function serve({ memory, rpc }) {
   const textAt = rpc + 56;
   let scratch = 0, scratchFrames = 0;
   for (;;) {
-    Atomics.wait(words, w, 0);
-    if (Atomics.load(words, w) !== 1) continue;
+    // Sleeps until asked (1); an answer (2) not yet taken back sleeps too, never spins.
+    const state = Atomics.load(words, w);
+    if (state !== 1) {
+      Atomics.wait(words, w, state);
+      continue;
+    }
     const op = words[w + 1];
     const a = words.subarray(w + 2, w + 10);
     let result = 0;

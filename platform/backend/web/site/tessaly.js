@@ -47,15 +47,18 @@
     inputWords = (address + inputOffset) >> 2;
     slots = slotCount;
     rgba = address + rgbaOffset;
-    requestAnimationFrame(frame);
   };
+  // Words of the shared block: 0 lock, 1 serial, 2-5 the changed rectangle, 6 frame asked, 7 input wake,
+  // 8 input written, 9 input read.
+  page.frameReady = () => requestAnimationFrame(frame);
 
   function frame() {
-    requestAnimationFrame(frame);
-    flushInput();
     const words = HEAP32, base = shared >> 2;
-    if (words[base + 4] === 0) return;
-    if (Atomics.compareExchange(words, base, 0, 2) !== 0) return;  // the program is writing
+    if (Atomics.compareExchange(words, base, 0, 2) !== 0) {  // the program is writing: next frame
+      requestAnimationFrame(frame);
+      return;
+    }
+    Atomics.store(words, base + 6, 0);
     const x = words[base + 2], y = words[base + 3], w = words[base + 4], h = words[base + 5];
     const bytes = HEAPU8, data = image.data;
     for (let row = y; row < y + h; ++row) {
@@ -64,6 +67,7 @@
     }
     words[base + 4] = 0;
     Atomics.store(words, base, 0);
+    if (w <= 0) return;
     context.putImageData(image, 0, 0, x, y, w, h);
     page.presented++;
   }
@@ -110,17 +114,18 @@
   function flushInput() {
     if (!shared || pending.length === 0) return;
     const words = HEAP32, base = shared >> 2;
-    let write = Atomics.load(words, base + 7);
-    const read = Atomics.load(words, base + 8);
+    let write = Atomics.load(words, base + 8);
+    const read = Atomics.load(words, base + 9);
     while (pending.length && ((write - read) | 0) < slots) {
       const event = pending.shift();
       const slot = inputWords + (((write % slots) + slots) % slots) * 5;
       for (let i = 0; i < 5; ++i) words[slot + i] = event[i];
       write = (write + 1) | 0;
-      Atomics.store(words, base + 7, write);
+      Atomics.store(words, base + 8, write);
     }
-    Atomics.add(words, base + 6, 1);
-    Atomics.notify(words, base + 6);
+    Atomics.add(words, base + 7, 1);
+    Atomics.notify(words, base + 7);
+    if (pending.length) setTimeout(flushInput, 10);  // the ring is full: the program is busy
   }
 
   function screenPoint(event) {
