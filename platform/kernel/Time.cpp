@@ -1,13 +1,17 @@
 // Sleeping and the millisecond clocks.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <time.h>
 
+#include "SleepHook.h"
 #include "tsy_kernel.h"
 #include "tsy_winmm.h"
 
 namespace {
+
+std::atomic<tsy::kernel::BeforeSleep> g_beforeSleep{nullptr};
 
 DWORD MillisecondsSinceBoot() {
   struct timespec ts;
@@ -18,7 +22,14 @@ DWORD MillisecondsSinceBoot() {
 
 }  // namespace
 
+void tsy::kernel::SetBeforeSleep(BeforeSleep hook) { g_beforeSleep.store(hook); }
+
+void tsy::kernel::RunBeforeSleep() {
+  if (BeforeSleep hook = g_beforeSleep.load()) hook();
+}
+
 void WINAPI Sleep(DWORD dwMilliseconds) {
+  if (dwMilliseconds != 0) tsy::kernel::RunBeforeSleep();
   if (dwMilliseconds == 0) {
     std::this_thread::yield();
     return;

@@ -1,8 +1,11 @@
 // The message queue: posted and sent messages, input, paint and timer messages, waiting, and the
 // focus, capture and activation that input routing needs.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "../gdi/GdiInternal.h"
+#include "../kernel/SleepHook.h"
 #include "UserState.h"
 
 namespace tsy::user::detail {
@@ -248,9 +251,23 @@ static int PresentAndDeadline() {
   return wait;
 }
 
+// The thread that reads the queue: what it drew goes to the screen as soon as it sleeps, not one
+// pass of its loop later.
+static std::atomic<std::thread::id> g_readerThread{};
+
+static void PresentBeforeSleep() {
+  State& s = S();
+  if (s.backend && std::this_thread::get_id() == g_readerThread.load(std::memory_order_relaxed))
+    s.backend->Present();
+}
+
 // One attempt to find a message; the order is sent, posted, quit, input, paint, timers.
 static bool Fetch(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
   State& s = S();
+  if (g_readerThread.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+    g_readerThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    tsy::kernel::SetBeforeSleep(&PresentBeforeSleep);
+  }
   ProcessCalls();
   if (s.backend) {
     s.backend->Poll();
