@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "KernelInternal.h"
-#include "SleepHook.h"
 
 using namespace tsy::kernel;
 
@@ -122,7 +121,6 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return WAIT_FAILED;
   }
   MutexCore& core = *object->core;
-  if (dwMilliseconds != 0) tsy::kernel::RunBeforeSleep();
   std::unique_lock<std::mutex> guard(core.lock);
   const auto me = std::this_thread::get_id();
   auto available = [&] { return core.count == 0 || core.owner == me; };

@@ -1,12 +1,14 @@
-// What runs before a thread sleeps or waits, for the user part: the interface thread's drawing is
-// shown before it sleeps instead of after.
+// How Sleep is served on the user-interface thread, for the user part: what that thread drew is
+// shown before it sleeps, and an idle interface sleeps on until something comes.
 #pragma once
+
+#include "tsy_base.h"
 
 namespace tsy::kernel {
 
-using BeforeSleep = void (*)();
-// Installs the hook (nullptr removes it); Sleep and waits with a timeout call it on every thread.
-void SetBeforeSleep(BeforeSleep hook);
-void RunBeforeSleep();
+// Called by Sleep with the time asked; true when it has slept at least that long itself.
+using SleepHook = bool (*)(DWORD milliseconds);
+// Installs the hook (nullptr removes it).
+void SetSleepHook(SleepHook hook);
 
 }  // namespace tsy::kernel

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::atomic<tsy::kernel::BeforeSleep> g_beforeSleep{nullptr};
+std::atomic<tsy::kernel::SleepHook> g_sleepHook{nullptr};
 
 DWORD MillisecondsSinceBoot() {
   struct timespec ts;
@@ -22,14 +22,13 @@ DWORD MillisecondsSinceBoot() {
 
 }  // namespace
 
-void tsy::kernel::SetBeforeSleep(BeforeSleep hook) { g_beforeSleep.store(hook); }
-
-void tsy::kernel::RunBeforeSleep() {
-  if (BeforeSleep hook = g_beforeSleep.load()) hook();
-}
+void tsy::kernel::SetSleepHook(SleepHook hook) { g_sleepHook.store(hook); }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
-  if (dwMilliseconds != 0) tsy::kernel::RunBeforeSleep();
+  if (dwMilliseconds != 0 && dwMilliseconds != INFINITE) {
+    tsy::kernel::SleepHook hook = g_sleepHook.load();
+    if (hook && hook(dwMilliseconds)) return;
+  }
   if (dwMilliseconds == 0) {
     std::this_thread::yield();
     return;

@@ -113,7 +113,9 @@ bool Mixer::OpenLocked() {
     Note("no audio device: music and sounds are silent");
     return false;
   }
+  // Callbacks of the mixer's whole block: half the wake-ups of the device's usual 512 frames.
   audio::StreamFormat wanted;
+  wanted.bufferFrames = MixCore::kBlock;
   audio::StreamFormat got;
   if (!m_device->open(wanted, &got)) {
     Note("the audio device %s cannot be opened: music and sounds are silent", m_device->name);

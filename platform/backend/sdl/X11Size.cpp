@@ -79,10 +79,9 @@ void* X11Connection(SDL_Window* window) {
   return info.info.x11.display;
 }
 
-// Events already read, or bytes waiting on the connection; what was drawn goes out first.
+// Events already read, or bytes waiting on the connection.
 bool X11InputWaiting(void* connection) {
   Display* d = static_cast<Display*>(connection);
-  XFlush(d);
   if (XEventsQueued(d, QueuedAlready) > 0) return true;
   pollfd p{ConnectionNumber(d), POLLIN, 0};
   return poll(&p, 1, 0) > 0;
