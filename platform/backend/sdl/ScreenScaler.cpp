@@ -49,8 +49,9 @@ namespace {
 inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
   if (w == 0) return a;
   const uint32_t v = 256 - w;
-  const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  // Rounded to the nearest level, as the graphics drivers' filters do.
+  const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w + 0x008000u) >> 8) & 0x00FF00u;
   return rb | g;
 }
 
