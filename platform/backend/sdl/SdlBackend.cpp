@@ -215,8 +215,9 @@ class SdlBackend final : public tsy::user::Backend {
     // For a while after the window changed, whole frames go out again: the desktop may still be
     // resizing it, and a resized window loses what it showed.
     bool settling = static_cast<int32_t>(refreshUntil_ - now) > 0;
-    if (settling) needFrame_ = true;
-    if (!pending_ && !needFrame_) return -1;
+    // The window surface keeps its pixels: while settling it is only shown again, once a refresh.
+    if (settling && (!surface_ || now - lastPresent_ >= static_cast<Uint32>(refreshMs_))) needFrame_ = true;
+    if (!pending_ && !needFrame_) return settling ? static_cast<int>(refreshMs_ - (now - lastPresent_)) : -1;
     if (!shown_) return -1;
     if (surface_) return PresentSurface(settling);
     if (!texture_) return -1;
@@ -399,12 +400,15 @@ class SdlBackend final : public tsy::user::Backend {
     return s;
   }
 
-  // The changed rectangle scaled into the window's surface; everything after a change of the window.
+  // The changed rectangle scaled into the window's surface, all of it into a new surface; the
+  // whole surface shown again when the window was exposed.
   int PresentSurface(bool settling) {
-    if (needFrame_) {
+    if (rescale_) {
       SDL_FillRect(surface_, nullptr, 0);
       pendingRect_ = RECT{0, 0, kW, kH};
       pending_ = true;
+      needFrame_ = true;
+      rescale_ = false;
     }
     SDL_Rect r{0, 0, 0, 0};
     if (pending_ && SDL_LockSurface(surface_) == 0) {
@@ -459,6 +463,7 @@ class SdlBackend final : public tsy::user::Backend {
     if (texture_)
       SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     scaler_.Configure(kW, kH, layout_.x, layout_.y, layout_.width, layout_.height, layout_.integerScale);
+    rescale_ = true;
     needFrame_ = true;
     refreshUntil_ = SDL_GetTicks() + 500;
     ApplyCursor();
@@ -575,6 +580,7 @@ class SdlBackend final : public tsy::user::Backend {
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's, when presenting without a renderer
   ScreenScaler scaler_;
+  bool rescale_ = true;  // the surface is new: every pixel is scaled into it
   void* x11_ = nullptr;  // the X display connection, when on X
   SDL_Cursor* cursor_ = nullptr;
   const tsy::user::CursorImage* image_ = nullptr;
