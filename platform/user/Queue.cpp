@@ -384,8 +384,6 @@ static bool SleepOnReaderThread(DWORD milliseconds) {
   return true;
 }
 
-Window* ActiveWindowPtr() { return Get(S().active); }
-
 void ActivateWindow(Window* w) {
   State& s = S();
   if (!w) return;

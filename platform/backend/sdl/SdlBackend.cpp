@@ -17,15 +17,9 @@
 #include "ScreenScaler.h"
 
 #include "../../gdi/GdiInternal.h"
+#include "X11Size.h"
 
 namespace tsy::backend::sdl {
-
-// X11Size.cpp: the size the X server gives a window.
-bool X11WindowSize(SDL_Window* window, int* w, int* h);
-bool X11Raise(SDL_Window* window);
-bool X11HasWindowManager(SDL_Window* window);
-void* X11Connection(SDL_Window* window);
-bool X11InputWaiting(void* connection);
 
 namespace {
 
