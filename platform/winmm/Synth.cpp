@@ -33,6 +33,11 @@ constexpr int kWorkerChannels = 16;
 
 BuiltinSynth::BuiltinSynth() {
   for (int c = 0; c < 16; ++c) {
+    m_preloaded[c] = -1;
+    m_bank[c] = 0;
+    m_nextProgram[c] = 0;  // a channel's program until it is told another
+    m_nextBank[c] = 0;
+    m_selectPending[c] = true;
     m_program[c] = -1;
     m_bend[c] = -1;
     m_pressure[c] = -1;
@@ -68,7 +73,8 @@ bool BuiltinSynth::Load(const std::string& soundFont, double sampleRate) {
   m_synth = new_fluid_synth(m_settings);
   if (!m_synth) return false;
   fluid_synth_set_channel_type(m_synth, 9 + 16, CHANNEL_TYPE_DRUM);
-  if (fluid_synth_sfload(m_synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+  // No program selected yet: each is selected (and its samples read) for its channel's first note.
+  if (fluid_synth_sfload(m_synth, soundFont.c_str(), 0) == FLUID_FAILED) {
     Note("the SoundFont %s cannot be loaded; the built-in synthesizer is silent", soundFont.c_str());
     return false;
   }
@@ -87,9 +93,10 @@ void BuiltinSynth::Work(std::string soundFont, double sampleRate) {
   lock.unlock();
   bool ok = Load(soundFont, sampleRate);
   if (ok) {
-    // The programs posted so far, before the audio thread restores them.
+    // The programs of the notes posted so far, before the audio thread selects them.
     std::lock_guard<std::mutex> producers(m_producers);
-    for (int c = 0; c < 16; ++c) Preload(c, m_postedBank[c], m_postedProgram[c]);
+    for (int c = 0; c < 16; ++c)
+      if (m_preloaded[c] >= 0) Preload(c, m_preloaded[c] >> 7, m_preloaded[c] & 0x7F);
     m_ready.store(m_synth, std::memory_order_release);
   }
   m_done.store(true, std::memory_order_release);
@@ -124,15 +131,17 @@ bool BuiltinSynth::Post(uint32_t message, int64_t timeNs) {
   const int status = message & 0xF0, channel = message & 0x0F;
   const int data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
   if (status == 0xB0 && data1 == 0) m_postedBank[channel] = data2;
-  const bool program = status == 0xC0, note = status == 0x90 && data2 > 0;
-  if (!program && !note) return true;
+  if (status == 0xC0) m_postedProgram[channel] = data1;
+  if (status != 0x90 || data2 == 0) return true;
+  // A note: its program is read on the worker, a latency ahead of the audio thread selecting it.
+  const int key = m_postedBank[channel] << 7 | m_postedProgram[channel];
+  const bool load = m_preloaded[channel] != key;
+  m_preloaded[channel] = key;
+  if (!load && m_wanted) return true;
   {
     std::lock_guard<std::mutex> work(m_workLock);
-    if (program) {
-      m_postedProgram[channel] = data1;
-      if (m_ready.load(std::memory_order_acquire)) m_requests.emplace_back(channel, m_postedBank[channel] << 7 | data1);
-    }
-    if (note && !m_wanted) {
+    if (load && m_ready.load(std::memory_order_acquire)) m_requests.emplace_back(channel, key);
+    if (!m_wanted) {
       m_wanted = true;
       if (m_worker.joinable()) m_holding.store(true, std::memory_order_release);
     }
@@ -162,9 +171,10 @@ void BuiltinSynth::Remember(uint32_t message) {
 
 void BuiltinSynth::Restore(fluid_synth_t* synth) {
   for (int c = 0; c < 16; ++c) {
-    if (m_program[c] >= 0) fluid_synth_program_change(synth, c, m_program[c]);
     for (int k = 0; k < 128; ++k)
       if (m_control[c][k] >= 0 && k != 120 && k != 123) fluid_synth_cc(synth, c, k, m_control[c][k]);
+    if (m_control[c][0] >= 0) m_bank[c] = m_control[c][0];
+    if (m_program[c] >= 0) Apply(synth, 0xC0u | static_cast<uint32_t>(c) | static_cast<uint32_t>(m_program[c]) << 8);
     if (m_bend[c] >= 0) fluid_synth_pitch_bend(synth, c, m_bend[c]);
     if (m_pressure[c] >= 0) fluid_synth_channel_pressure(synth, c, m_pressure[c]);
   }
@@ -184,18 +194,34 @@ void BuiltinSynth::Apply(fluid_synth_t* synth, uint32_t message) {
   switch (status) {
     case 0x80: fluid_synth_noteoff(synth, channel, data1); break;
     case 0x90:
-      if (data2 == 0)
+      if (data2 == 0) {
         fluid_synth_noteoff(synth, channel, data1);
-      else
+      } else {
+        if (m_selectPending[channel]) Select(synth, channel);
         fluid_synth_noteon(synth, channel, data1, data2);
+      }
       break;
     case 0xA0: fluid_synth_key_pressure(synth, channel, data1, data2); break;
-    case 0xB0: fluid_synth_cc(synth, channel, data1, data2); break;
-    case 0xC0: fluid_synth_program_change(synth, channel, data1); break;
+    case 0xB0:
+      if (data1 == 0) m_bank[channel] = static_cast<int16_t>(data2);
+      fluid_synth_cc(synth, channel, data1, data2);
+      break;
+    case 0xC0:
+      // Notes still sounding keep their program; the next note gets this one.
+      m_nextProgram[channel] = static_cast<int16_t>(data1);
+      m_nextBank[channel] = m_bank[channel];
+      m_selectPending[channel] = true;
+      break;
     case 0xD0: fluid_synth_channel_pressure(synth, channel, data1); break;
     case 0xE0: fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7); break;
     default: break;
   }
+}
+
+void BuiltinSynth::Select(fluid_synth_t* synth, int channel) {
+  fluid_synth_bank_select(synth, channel, static_cast<unsigned>(m_nextBank[channel]));
+  fluid_synth_program_change(synth, channel, m_nextProgram[channel]);
+  m_selectPending[channel] = false;
 }
 
 void BuiltinSynth::Render(float* out, int frames, int64_t startNs) {

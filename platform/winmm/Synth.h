@@ -57,6 +57,7 @@ class BuiltinSynth {
   void Work(std::string soundFont, double sampleRate);
   void Preload(int channel, int bank, int program);
   void Apply(fluid_synth_t* synth, uint32_t message);
+  void Select(fluid_synth_t* synth, int channel);
   void Remember(uint32_t message);
   void Restore(fluid_synth_t* synth);
 
@@ -80,11 +81,18 @@ class BuiltinSynth {
   Ring<Stamped, 8192> m_queue;
   int m_postedBank[16] = {};
   int m_postedProgram[16] = {};
+  int m_preloaded[16];  // bank << 7 | program the worker holds for the channel, -1 none
 
   // Audio thread only.
   bool m_restored = false;
   int64_t m_quietFrames = 0;
   int64_t m_offsetNs = 0;  // how much later than their moments the messages sound after a load
+  // A program is selected when the channel's next note comes (a program never played is never
+  // read): the one asked for, with the bank in force when it was asked for.
+  int16_t m_bank[16];
+  int16_t m_nextProgram[16];
+  int16_t m_nextBank[16];
+  bool m_selectPending[16];
   int16_t m_program[16];
   int16_t m_control[16][128];
   int16_t m_bend[16];
