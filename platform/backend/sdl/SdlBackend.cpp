@@ -7,6 +7,9 @@
 #include <SDL.h>
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +153,7 @@ class SdlBackend final : public tsy::user::Backend {
     wakeEvent_ = SDL_RegisterEvents(1);
 #ifdef TSY_HAVE_X11
     x11_ = X11Connection(window_);
+    if (x11_) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 #endif
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refreshMs_ = 1000 / mode.refresh_rate;
@@ -180,6 +184,21 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   void Wait(int timeoutMs) override {
+#ifdef TSY_HAVE_X11
+    if (wakeFd_ >= 0) {
+      // On X: the connection and our own wake-up, without SDL sending events to the window from
+      // other threads (which may reach the X server after the window has gone).
+      if (!X11InputWaiting(x11_) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+        pollfd p[2] = {{X11ConnectionFd(x11_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        poll(p, 2, timeoutMs);
+      }
+      uint64_t count;
+      while (read(wakeFd_, &count, sizeof count) > 0) {
+      }
+      Poll();
+      return;
+    }
+#endif
     SDL_Event e;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
     if (got) Handle(e);
@@ -187,6 +206,12 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   void Wake() override {
+    if (wakeFd_ >= 0) {
+      const uint64_t one = 1;
+      ssize_t written = write(wakeFd_, &one, sizeof one);
+      (void)written;  // a full counter wakes the wait as well
+      return;
+    }
     SDL_Event e{};
     e.type = wakeEvent_;
     SDL_PushEvent(&e);
@@ -576,6 +601,7 @@ class SdlBackend final : public tsy::user::Backend {
   ScreenScaler scaler_;
   bool rescale_ = true;  // the surface is new: every pixel is scaled into it
   void* x11_ = nullptr;  // the X display connection, when on X
+  int wakeFd_ = -1;      // what Wake signals when on X (an eventfd; kept open for late callers)
   SDL_Cursor* cursor_ = nullptr;
   const tsy::user::CursorImage* image_ = nullptr;
   bool cursorVisible_ = false;

@@ -89,4 +89,6 @@ bool X11InputWaiting(void* connection) {
   return poll(&p, 1, 0) > 0;
 }
 
+int X11ConnectionFd(void* connection) { return ConnectionNumber(static_cast<Display*>(connection)); }
+
 }  // namespace tsy::backend::sdl

@@ -15,5 +15,7 @@ bool X11HasWindowManager(SDL_Window* window);
 void* X11Connection(SDL_Window* window);
 // Events already read from the connection, or bytes waiting on it.
 bool X11InputWaiting(void* connection);
+// The connection's file descriptor.
+int X11ConnectionFd(void* connection);
 
 }  // namespace tsy::backend::sdl
