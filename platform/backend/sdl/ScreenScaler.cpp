@@ -29,9 +29,11 @@ std::vector<ScreenScaler::Tap> ScreenScaler::Taps(int src, int dst, bool nearest
   return taps;
 }
 
-void ScreenScaler::Configure(int srcW, int srcH, int x, int y, int w, int h, bool nearest) {
+void ScreenScaler::Configure(int srcW, int srcH, int x, int y, int w, int h, bool nearest, int outW, int outH) {
   m_x = x;
   m_y = y;
+  m_outW = outW;
+  m_outH = outH;
   m_columns = Taps(srcW, w, nearest);
   m_rows = Taps(srcH, h, nearest);
 }
@@ -62,6 +64,10 @@ bool ScreenScaler::Scale(const uint32_t* src, int srcPitch, int left, int top, i
   int x0, x1, y0, y1;
   Span(m_columns, left, right, &x0, &x1);
   Span(m_rows, top, bottom, &y0, &y1);
+  x0 = std::max(x0, -m_x);
+  y0 = std::max(y0, -m_y);
+  x1 = std::min(x1, m_outW - m_x);
+  y1 = std::min(y1, m_outH - m_y);
   if (x0 >= x1 || y0 >= y1) return false;
   for (int y = y0; y < y1; ++y) {
     const Tap& r = m_rows[static_cast<size_t>(y)];

@@ -10,8 +10,8 @@ namespace tsy::backend::sdl {
 
 class ScreenScaler {
  public:
-  // The source (srcW x srcH) shown at x, y, w x h of the destination.
-  void Configure(int srcW, int srcH, int x, int y, int w, int h, bool nearest);
+  // The source (srcW x srcH) shown at x, y, w x h of a destination of outW x outH (which clips it).
+  void Configure(int srcW, int srcH, int x, int y, int w, int h, bool nearest, int outW, int outH);
   // The destination rectangle whose pixels depend on the source rectangle [left, right) x [top, bottom),
   // written from src (srcPitch pixels a row) into dst (dstPitch pixels a row). Returns false when
   // nothing of it shows; *dx, *dy, *dw, *dh receive the rectangle written.
@@ -28,7 +28,7 @@ class ScreenScaler {
   // The destination span [*from, *to) whose taps reach source [lo, hi).
   static void Span(const std::vector<Tap>& taps, int lo, int hi, int* from, int* to);
 
-  int m_x = 0, m_y = 0;
+  int m_x = 0, m_y = 0, m_outW = 0, m_outH = 0;
   std::vector<Tap> m_columns, m_rows;
 };
 
