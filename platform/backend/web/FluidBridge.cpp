@@ -18,6 +18,7 @@ namespace {
 enum Op : int32_t {
   kNewSettings = 1, kDeleteSettings, kSetNum, kSetInt, kGetStrDefault, kNewSynth, kDeleteSynth, kSfLoad,
   kNoteOn, kNoteOff, kKeyPressure, kControl, kProgram, kChannelPressure, kPitchBend, kActiveVoices, kWriteFloat,
+  kBankSelect, kChannelType,
 };
 
 // Layout known to synth-worker.js: 32-bit words, then the doubles, then the text.
@@ -130,6 +131,10 @@ int fluid_synth_channel_pressure(fluid_synth_t* s, int chan, int val) {
 }
 int fluid_synth_pitch_bend(fluid_synth_t* s, int chan, int val) { return Call(kPitchBend, {Handle(s), chan, val}); }
 int fluid_synth_get_active_voice_count(fluid_synth_t* s) { return Call(kActiveVoices, {Handle(s)}); }
+int fluid_synth_bank_select(fluid_synth_t* s, int chan, int bank) { return Call(kBankSelect, {Handle(s), chan, bank}); }
+int fluid_synth_set_channel_type(fluid_synth_t* s, int chan, int type) {
+  return Call(kChannelType, {Handle(s), chan, type});
+}
 
 int fluid_synth_write_float(fluid_synth_t* s, int len, void* lout, int loff, int lincr, void* rout, int roff,
                             int rincr) {

@@ -13,7 +13,7 @@ importScripts("libfluidsynth.js");
 const OP = {
   newSettings: 1, deleteSettings: 2, setNum: 3, setInt: 4, getStrDefault: 5, newSynth: 6, deleteSynth: 7,
   sfLoad: 8, noteOn: 9, noteOff: 10, keyPressure: 11, control: 12, program: 13, channelPressure: 14,
-  pitchBend: 15, activeVoices: 16, writeFloat: 17,
+  pitchBend: 15, activeVoices: 16, writeFloat: 17, bankSelect: 18, channelType: 19,
 };
 
 function text(bytes, at) {
@@ -84,6 +84,8 @@ function serve({ memory, rpc }) {
       case OP.channelPressure: result = Module._fluid_synth_channel_pressure(a[0], a[1], a[2]); break;
       case OP.pitchBend: result = Module._fluid_synth_pitch_bend(a[0], a[1], a[2]); break;
       case OP.activeVoices: result = Module._fluid_synth_get_active_voice_count(a[0]); break;
+      case OP.bankSelect: result = Module._fluid_synth_bank_select(a[0], a[1], a[2]); break;
+      case OP.channelType: result = Module._fluid_synth_set_channel_type(a[0], a[1], a[2]); break;
       case OP.writeFloat: {
         const [synth, len, lout, loff, lincr, rout, roff, rincr] = a;
         if (len > scratchFrames) {

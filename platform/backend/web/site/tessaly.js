@@ -261,14 +261,18 @@
   // --- MIDI: the outputs the browser offers, asked for once before the program starts.
   let midiOutputs = [];
   page.midiOutputs = () => midiOutputs;
-  page.midiSend = function (index, a, b, c, length) {
+  page.midiSend = function (index, a, b, c, length, delayMs) {
     const output = midiOutputs[index];
     if (!output) return;
     try {
-      output.send(length === 2 ? [a, b] : [a, b, c]);
+      output.send(length === 2 ? [a, b] : [a, b, c], delayMs > 0 ? performance.now() + delayMs : undefined);
     } catch (e) {
       // a device unplugged meanwhile: its messages are lost, as on the desktop
     }
+  };
+  page.midiClear = function (index) {
+    const output = midiOutputs[index];
+    if (output && output.clear) output.clear();
   };
   async function askForMidi() {
     if (!navigator.requestMIDIAccess) return;
