@@ -73,6 +73,8 @@ UINT VirtualKey(SDL_Keycode k) {
   }
 }
 
+bool g_windowed = false;
+
 class SdlBackend final : public tsy::user::Backend {
  public:
   bool Init() {
@@ -183,6 +185,14 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   bool SetDisplayMode(int, int, int) override {
+    if (g_windowed) {
+      // An ordinary window the family may size; the screen is scaled into it.
+      SDL_SetWindowResizable(window_, SDL_TRUE);
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+      Relayout();
+      return true;
+    }
     SDL_GetWindowPosition(window_, &savedX_, &savedY_);
     SDL_GetWindowSize(window_, &savedW_, &savedH_);
     SDL_Rect bounds;
@@ -489,6 +499,8 @@ void MapToScreen(const Layout& l, double px, double py, int* x, int* y) {
   *x = std::clamp(static_cast<int>(std::floor(sx)), 0, kW - 1);
   *y = std::clamp(static_cast<int>(std::floor(sy)), 0, kH - 1);
 }
+
+void SetWindowed(bool windowed) { g_windowed = windowed; }
 
 tsy::user::Backend* Start() {
   if (g_backend) return g_backend;
