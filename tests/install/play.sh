@@ -33,11 +33,13 @@ start_display() {
   sleep 0.5
 }
 
-# Runs a command as nobody in the unrelated folder, with nothing of the caller's environment.
+# Becomes a command run as nobody in the unrelated folder, with nothing of the caller's environment.
+# Started with & (a subshell of its own), so that $! is the program itself.
 as_user() {
-  (cd "$work/elsewhere" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
+  cd "$work/elsewhere"
+  exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
     env -i HOME="$user_home" PATH=/usr/local/bin:/usr/bin:/bin:/usr/games DISPLAY="$DISPLAY" \
-    XDG_RUNTIME_DIR="$user_run" SDL_AUDIODRIVER=dummy "$@")
+    XDG_RUNTIME_DIR="$user_run" SDL_AUDIODRIVER=dummy "$@"
 }
 
 shot() { import -window root "$work/shot.png"; }
