@@ -1,17 +1,16 @@
 #include "graphics/AnimView.h"
 
 #include "app/Assert.h"
+#include "app/CommandIds.h"
 #include "persistence/StickersUsed.h"
-#include "play/StickerOverPosition.h"
 
 namespace {
 const int kCursorShown = 0;
 const int kCursorHidden = 2;
 const int kStickSound = 2;
-const UINT kFirstSheet = 1007;
-const UINT kFirstStickerButton = 1015;
-const int kStickersPerSheet = 28;
 }  // namespace
+
+CAnimView g_AnimView(kNoAnimViewLinks);
 
 CAnimView::CAnimView(const CAnimViewLinks& links)
     : m_pDocument(nullptr), m_bDragging(false), m_pCapturedSprite(nullptr), m_nGrabX(0), m_nGrabY(0), m_Links(links) {}
@@ -54,7 +53,7 @@ void CAnimView::RedrawAll() {
   RECT r;
   m_pDocument->GetBackground()->GetRect(&r);
   AddDirtyRect(r);
-  Update(m_Links.pageWindow ? m_Links.pageWindow() : nullptr);
+  Update(m_Links.pageWindow());
   AddDirtyRect(r);
 }
 
@@ -70,7 +69,7 @@ void CAnimView::BeginDrag(HWND window, int x, int y, CSprite* sprite) {
   m_bDragging = true;
   SetCapture(window);
   m_pCapturedSprite = sprite;
-  if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorHidden);
+  m_Links.setCursorMode(kCursorHidden);
   sprite->MoveTo(x - sprite->GetWidth() / 2, y - sprite->GetHeight() / 2);
   m_nGrabX = x - sprite->GetX();
   m_nGrabY = y - sprite->GetY();
@@ -87,44 +86,39 @@ void CAnimView::OnMouseMove(HWND window, UINT flags, int x, int y) {
       SetCursorPos(p.x, p.y);
     }
   }
-  if (!m_Links.getCursorMode || m_Links.getCursorMode() != kCursorHidden)
-    SetCursor(m_Links.arrow ? m_Links.arrow() : nullptr);
+  if (m_Links.getCursorMode() != kCursorHidden) SetCursor(m_Links.arrow());
 }
 
 void CAnimView::OnLButtonDown(HWND window, UINT flags, int x, int y) {
   (void)flags;
   (void)x;
   (void)y;
-  StickerOverPosition* stickerPosition = m_Links.newPlacementChecker ? m_Links.newPlacementChecker() : nullptr;
+  StickerOverPosition* stickerPosition = m_Links.newPlacementChecker();
   // Reported as the checks of the AnimView source are.
-  if (!IsValidPointer(stickerPosition))
+  if (!stickerPosition || !m_Links.isValidPlacementChecker(stickerPosition))
     DoAssert("(stickerPosition) != NULL && (stickerPosition)->IsValid()", "AnimView", 552);
-  bool over = stickerPosition && m_Links.isOverPosition && m_Links.isOverPosition(stickerPosition);
+  bool over = stickerPosition && m_Links.isOverPosition(stickerPosition);
   if (over) {
     EndDrag(window);
-    if (m_Links.soundEffect) m_Links.soundEffect(window, kStickSound);
+    m_Links.soundEffect(window, kStickSound);
     StickersUsed* stickersUsed = StickersUsed::Instance();
     if (!IsValidPointer(stickersUsed))
       DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
-    if (stickersUsed && m_Links.currentSheet && m_Links.pressedStickerButton) {
-      int sheet = static_cast<int>(m_Links.currentSheet()) - static_cast<int>(kFirstSheet);
-      int button = static_cast<int>(m_Links.pressedStickerButton()) - static_cast<int>(kFirstStickerButton);
-      stickersUsed->SetStickerUsed(sheet * kStickersPerSheet + button);
-    }
-    HWND main = m_Links.mainWindow ? m_Links.mainWindow() : nullptr;
+    if (stickersUsed) stickersUsed->SetStickerUsed(StickerIndexOf(m_Links.currentSheet(), m_Links.pressedStickerButton()));
+    HWND main = m_Links.mainWindow();
     HDC dc = GetDC(main);
-    if (m_Links.drawStickersLeft && dc) m_Links.drawStickersLeft(dc);
+    if (dc) m_Links.drawStickersLeft(dc);
     ReleaseDC(main, dc);
     Update(window);
     PostMessageA(window, WM_STICKER_STUCK, 0, 0);
   } else {
     CancelDrag();
     EndDrag(window);
-    if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorShown);
-    if (m_Links.arrow) SetCursor(m_Links.arrow());
-    if (m_Links.releaseStickerButton) m_Links.releaseStickerButton();
+    m_Links.setCursorMode(kCursorShown);
+    SetCursor(m_Links.arrow());
+    m_Links.releaseStickerButton();
   }
-  delete stickerPosition;
+  m_Links.deletePlacementChecker(stickerPosition);
 }
 
 void CAnimView::OnRButtonDown(HWND window, UINT flags, int x, int y) {
@@ -135,9 +129,9 @@ void CAnimView::OnRButtonDown(HWND window, UINT flags, int x, int y) {
   WriteLog("OnRButtonDown: ReleaseCapture");
   CancelDrag();
   EndDrag(window);
-  if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorShown);
-  if (m_Links.arrow) SetCursor(m_Links.arrow());
-  if (m_Links.releaseStickerButton) m_Links.releaseStickerButton();
+  m_Links.setCursorMode(kCursorShown);
+  SetCursor(m_Links.arrow());
+  m_Links.releaseStickerButton();
 }
 
 void CAnimView::OnLButtonUp(HWND window, UINT flags, int x, int y) {
@@ -162,7 +156,7 @@ void CAnimView::EndDrag(HWND window) {
   ClipCursor(nullptr);
   m_bDragging = false;
   m_pCapturedSprite = nullptr;
-  if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorShown);
+  m_Links.setCursorMode(kCursorShown);
 }
 
 void CAnimView::RemoveSprite(CSprite* sprite) {

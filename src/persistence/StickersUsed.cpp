@@ -2,7 +2,6 @@
 
 #include "persistence/FileManager.h"
 #include "persistence/FileNames.h"
-#include "play/DeleteAll.h"
 
 // These checks name the line numbers their texts have always carried.
 #define ASSERT_AT(f, line)                    \
@@ -16,6 +15,14 @@ const char VERSION_TEXT[] = "TSYSTK05";
 std::vector<int32_t> StickersUsed::ms_Entries(NUMBEROFSTICKERGRAPHICS, SU_NOT_USED);
 int32_t StickersUsed::ms_StickersLeft = NUMBEROFSTICKERGRAPHICS;
 std::string StickersUsed::ms_FilePath;
+
+namespace {
+void KeepPageFiles() {}
+}  // namespace
+
+StickersUsed::PageFilesClearer StickersUsed::ms_pClearPageFiles = KeepPageFiles;
+
+void StickersUsed::SetPageFilesClearer(PageFilesClearer clear) { ms_pClearPageFiles = clear; }
 
 StickersUsed* StickersUsed::Instance() {
   static StickersUsed instance;
@@ -122,8 +129,5 @@ void StickersUsed::ClearStickersUsed() {
 
 void StickersUsed::RecoverStickersUsed() {
   ClearStickersUsed();
-  CDeleteAll deleteAll;
-  if (!IsValidPointer(&deleteAll))
-    DoAssert("(&deleteAll) != NULL && (&deleteAll)->IsValid()", __FILE__, 372);
-  deleteAll.ClearPageFiles();
+  ms_pClearPageFiles();
 }

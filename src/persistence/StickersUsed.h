@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "app/Assert.h"
+#include "app/CommandIds.h"
 #include "persistence/Serializer.h"
 
-const int NUMBEROFSTICKERGRAPHICS = 224;
-const int STICKER01_01 = 0;
 const int SU_MIN_INDEX = 0;
 const int SU_MAX_INDEX = 223;
 const int32_t SU_NOT_USED = 0;
@@ -39,10 +38,17 @@ class StickersUsed : public CSerializable, public IValid {
   // Everything unused, the record rewritten, both page save files emptied.
   void RecoverStickersUsed();
 
+  // What empties the page save files on recovery; play installs it (LinkPageFileClearing), until then
+  // the page files are kept.
+  typedef void (*PageFilesClearer)();
+  static void SetPageFilesClearer(PageFilesClearer clear);
+
   static std::vector<int32_t> ms_Entries;
   static int32_t ms_StickersLeft;
   static std::string ms_FilePath;
 
  private:
   StickersUsed();
+
+  static PageFilesClearer ms_pClearPageFiles;
 };

@@ -13,6 +13,14 @@ CDeleteAll::~CDeleteAll() { --ms_nInstances; }
 
 bool CDeleteAll::IsValid() const { return ms_nInstances > 0; }
 
+void LinkPageFileClearing() {
+  StickersUsed::SetPageFilesClearer([]() {
+    CDeleteAll deleteAll;
+    ASSERT_VALID(&deleteAll);
+    deleteAll.ClearPageFiles();
+  });
+}
+
 void CDeleteAll::ClearPageFiles() {
   for (int page = 0; page < 2; ++page) ClearPageFile(g_PageSaveNames[page]);
 }

@@ -22,3 +22,6 @@ class CDeleteAll : public IValid {
  private:
   static int ms_nInstances;
 };
+
+// Makes the stickers-used record empty both page save files when it starts over (called at start).
+void LinkPageFileClearing();

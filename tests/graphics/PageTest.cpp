@@ -22,7 +22,9 @@ Screen* g_pScreen = nullptr;
 
 const CAnimViewLinks kTestLinks = {
     []() -> StickerOverPosition* { return new StickerOverPosition(); },
+    [](const StickerOverPosition* c) { return c->IsValid(); },
     [](StickerOverPosition* c) { return c->IsOverPosition(); },
+    [](StickerOverPosition* c) { delete c; },
     [](HWND, int index) { g_pScreen->calls.push_back("sound " + std::to_string(index)); },
     []() { return g_pScreen->sheet; },
     []() { return g_pScreen->button; },

@@ -13,6 +13,7 @@
 #include "persistence/FileManager.h"
 #include "persistence/Initialization.h"
 #include "persistence/StickersUsed.h"
+#include "play/DeleteAll.h"
 #include "tsy_test.h"
 
 namespace {
@@ -27,6 +28,7 @@ void Setup() {
   CFileManager::InitBaseDirectory();
   g_base = CFileManager::ms_BaseDirectory;
   std::filesystem::create_directory(g_base + "/save005");
+  LinkPageFileClearing();
   g_nLogging = 1;
   atexit([] {
     std::error_code ignored;
