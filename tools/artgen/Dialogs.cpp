@@ -96,6 +96,7 @@ Rgb About() {
       "font SIL Open Font License 1.1,",
       "pictures Apache License 2.0.",
       "Music and sounds made for Tessaly 5.",
+      "Version " TSY_VERSION ".",
   };
   double y = 122;
   for (const char* c : credits) {
