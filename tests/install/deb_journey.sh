@@ -14,7 +14,7 @@ desktop=/usr/share/applications/org.tessaly.tessaly5.desktop
 . "$(dirname "$0")/play.sh"
 FAILURE_SHOT="$debs/deb-journey-failure.png"
 
-apt-get install -y "$debs"/tessaly5_*.deb "$debs"/tessaly5-data_*.deb > "$work/apt.log" 2>&1 ||
+apt-get install -y -o DPkg::Lock::Timeout=300 "$debs"/tessaly5_*.deb "$debs"/tessaly5-data_*.deb > "$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt-get install"; }
 [ "$(/usr/games/tessaly5 --version)" = "Tessaly 5 $(dpkg-query -W -f '${Version}' tessaly5)" ] ||
   fail "the program's version is not the package's"
@@ -45,7 +45,7 @@ match s0202.dat 0 0 "$w" "$h" 518 277 key
 quit_game
 check_book
 
-apt-get purge -y tessaly5 tessaly5-data > "$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge"; }
+apt-get purge -y -o DPkg::Lock::Timeout=300 tessaly5 tessaly5-data > "$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get purge"; }
 for gone in /usr/games/tessaly5 "$data" "$desktop" /usr/share/metainfo/org.tessaly.tessaly5.metainfo.xml \
   /usr/share/icons/hicolor/48x48/apps/tessaly5.png /usr/share/man/man6/tessaly5.6.gz; do
   [ ! -e "$gone" ] || fail "$gone is still there after the purge"
