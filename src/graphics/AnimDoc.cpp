@@ -187,6 +187,7 @@ bool CAnimDoc::ReadSprites(const std::string& path) {
       if (sprite) sprite->SetFlip(scratch->IsFlipped());
     }
   } catch (...) {
+    WriteLog("CAnimDoc::ReadSprites: catch(...)");
   }
   delete scratch;
   return ok;

@@ -41,5 +41,6 @@ void CDeleteAll::WriteEmptyPageFile(const std::string& fullPath) {
     serializer.PutLong(VER_NUMBER);
     serializer.Close();
   } catch (...) {
+    WriteLog("CDeleteAll::WriteEmptyPageFile: catch(...)");
   }
 }

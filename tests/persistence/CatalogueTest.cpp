@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,9 +120,12 @@ TEST_F(PersistenceTest, ClearingWritesBothPageFilesWithTheHeaderOnly) {
   EXPECT_EQ(ReadBytes(page11), std::string("\x08\x00\x00\x00TSYSTK05\x00\x05\x00\x00", 16));
   EXPECT_EQ(ReadBytes(page12), EmptyPage());
 
+  std::filesystem::remove(InBase("log.txt"));
   std::filesystem::rename(InBase("save005"), InBase("save005.away"));
-  CDeleteAll().ClearPageFiles();  // errors are swallowed
+  CDeleteAll().ClearPageFiles();  // errors are logged and swallowed
   std::filesystem::rename(InBase("save005.away"), InBase("save005"));
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "CDeleteAll::WriteEmptyPageFile: catch(...)"), 2) << "one per page";
   EXPECT_TRUE(tsy::test::MessageBoxes().empty()) << "nothing to close: no assertion";
 }
 

@@ -10,12 +10,9 @@
 #include <string>
 
 #include "../../gdi/GdiInternal.h"
+#include "X11Size.h"
 
 namespace tsy::backend::sdl {
-
-// X11Size.cpp: the size the X server gives a window.
-bool X11WindowSize(SDL_Window* window, int* w, int* h);
-bool X11Raise(SDL_Window* window);
 
 namespace {
 
