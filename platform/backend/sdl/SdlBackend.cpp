@@ -104,6 +104,7 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
   const char* n = reinterpret_cast<const char*>(name);
   return std::strstr(n, "llvmpipe") || std::strstr(n, "softpipe") || std::strstr(n, "swrast");
 }
+
 bool g_windowed = false;
 
 class SdlBackend final : public tsy::user::Backend {
