@@ -27,7 +27,9 @@ int g_saved = 0;
 
 }  // namespace
 
+// The browser's downloads: it chooses the folder.
 std::string DocumentsFolder() { return "Downloads"; }
+std::string PdfFolder() { return DocumentsFolder(); }
 
 bool SavePdf(const std::string&, const std::string& bytes, std::string* path) {
   // The browser's downloads never overwrite either: it adds its own number to a taken name.
