@@ -19,12 +19,21 @@ set(FREETYPE_INCLUDE_DIR_freetype2 ${TESSALY_WEB_DEPS}/include/freetype2 CACHE P
 
 # The Debian headers of the C interfaces the web backend carries (FluidSynth, the ALSA sequencer).
 set(TESSALY_WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
-foreach(header alsa fluidsynth fluidsynth.h)
+foreach(header alsa fluidsynth fluidsynth.h fontconfig)
   if(NOT EXISTS /usr/include/${header})
-    message(FATAL_ERROR "/usr/include/${header} is missing (libasound2-dev, libfluidsynth-dev)")
+    message(FATAL_ERROR "/usr/include/${header} is missing (libasound2-dev, libfluidsynth-dev, libfontconfig-dev)")
   endif()
   file(COPY /usr/include/${header} DESTINATION ${TESSALY_WEB_INCLUDE})
 endforeach()
+
+# find_package(Fontconfig) finds the web backend's answers (platform/backend/web/WebFontconfig.cpp).
+file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/fontconfig-config.cmake [=[
+if(NOT TARGET Fontconfig::Fontconfig)
+  add_library(Fontconfig::Fontconfig INTERFACE IMPORTED)
+  set_target_properties(Fontconfig::Fontconfig PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${TESSALY_WEB_INCLUDE}" INTERFACE_LINK_LIBRARIES tsy_web_fontconfig)
+endif()
+]=])
 
 # The resources are files of the site, registered by the web entry at start.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/resources/NoResources.cpp
