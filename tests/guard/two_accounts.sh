@@ -34,7 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir "$base/game"
+# Copies: the build and the source may lie where the two accounts cannot enter.
 cp "$robot" "$base/game/tessaly5-robot"
+cp "$here/window_call.py" "$base/game/"
 cp -r "$game/data005" "$base/game/data005"
 [ -f "$game/TSY05.mid" ] && cp "$game/TSY05.mid" "$base/game/"
 chmod -R a+rX "$base/game"
@@ -113,7 +115,7 @@ hwnd_of() { od -An -tu4 -N4 "$(objects "$1")/tsy-section-$safe-hGlobal.mem" | tr
 # The process that made a window is in its handle.
 pid_of() { echo $(($(hwnd_of "$1") >> 9)); }
 # call WHO TARGET OP ARG: a client of account WHO asks TARGET's first instance.
-call() { as "$1" python3 "$here/window_call.py" call "${!2}" "$(pid_of "$2")" "$(hwnd_of "$2")" "$3" "$4"; }
+call() { as "$1" python3 "$base/game/window_call.py" call "${!2}" "$(pid_of "$2")" "$(hwnd_of "$2")" "$3" "$4"; }
 # holding WHO NAME COMMAND...: a process of account WHO that prints "ready" to NAME.out once it holds
 # what it holds, and holds on until "release NAME".
 holding() {
@@ -161,7 +163,7 @@ for variant in xdg shared; do
 
   case_name="$variant: second starts beside silent clients"
   for who in A B; do
-    holding $who "silent-$who" python3 "$here/window_call.py" silent "$A" "$(pid_of A)"
+    holding $who "silent-$who" python3 "$base/game/window_call.py" silent "$A" "$(pid_of A)"
   done
   second_start A
   [ "$(raised A)" = 1 ] && [ "$(raised B)" = 0 ] || fail "A's second start raised A $(raised A), B $(raised B) times"
