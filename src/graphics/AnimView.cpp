@@ -8,9 +8,6 @@ namespace {
 const int kCursorShown = 0;
 const int kCursorHidden = 2;
 const int kStickSound = 2;
-const UINT kFirstSheet = 1007;
-const UINT kFirstStickerButton = 1015;
-const int kStickersPerSheet = 28;
 }  // namespace
 
 CAnimView::CAnimView(const CAnimViewLinks& links)
@@ -100,41 +97,52 @@ void CAnimView::OnLButtonDown(HWND window, UINT flags, int x, int y) {
   if (!IsValidPointer(stickerPosition))
     DoAssert("(stickerPosition) != NULL && (stickerPosition)->IsValid()", "AnimView", 552);
   bool over = stickerPosition && m_Links.isOverPosition && m_Links.isOverPosition(stickerPosition);
-  if (over) {
-    EndDrag(window);
-    if (m_Links.soundEffect) m_Links.soundEffect(window, kStickSound);
-    StickersUsed* stickersUsed = StickersUsed::Instance();
-    if (!IsValidPointer(stickersUsed))
-      DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
-    if (stickersUsed && m_Links.currentSheet && m_Links.pressedStickerButton) {
-      int sheet = static_cast<int>(m_Links.currentSheet()) - static_cast<int>(kFirstSheet);
-      int button = static_cast<int>(m_Links.pressedStickerButton()) - static_cast<int>(kFirstStickerButton);
-      stickersUsed->SetStickerUsed(sheet * kStickersPerSheet + button);
-    }
-    HWND main = m_Links.mainWindow ? m_Links.mainWindow() : nullptr;
-    HDC dc = GetDC(main);
-    if (m_Links.drawStickersLeft && dc) m_Links.drawStickersLeft(dc);
-    ReleaseDC(main, dc);
-    Update(window);
-    PostMessageA(window, WM_STICKER_STUCK, 0, 0);
-  } else {
-    CancelDrag();
-    EndDrag(window);
-    if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorShown);
+  delete stickerPosition;
+  CSprite* stuck = over ? m_pCapturedSprite : nullptr;
+  if (!stuck) {
+    ReturnSticker();
+    return;
+  }
+  EndDrag(window);
+  // The page file first: it says where the sticker is, and a start after a kill between the two
+  // writes marks it used from there. A sticker whose page cannot be saved goes back to its sheet.
+  if (!m_pDocument || !m_pDocument->SavePage()) {
+    InvalidateSprite(stuck);
+    RemoveSprite(stuck);
     if (m_Links.arrow) SetCursor(m_Links.arrow());
     if (m_Links.releaseStickerButton) m_Links.releaseStickerButton();
+    return;
   }
-  delete stickerPosition;
+  if (m_Links.soundEffect) m_Links.soundEffect(window, kStickSound);
+  StickersUsed* stickersUsed = StickersUsed::Instance();
+  if (!IsValidPointer(stickersUsed))
+    DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
+  if (stickersUsed) stickersUsed->SetStickerUsed(stuck->GetStickerNumber());
+  HWND main = m_Links.mainWindow ? m_Links.mainWindow() : nullptr;
+  HDC dc = GetDC(main);
+  if (m_Links.drawStickersLeft && dc) m_Links.drawStickersLeft(dc);
+  ReleaseDC(main, dc);
+  Update(window);
+  PostMessageA(window, WM_STICKER_STUCK, 0, 0);
 }
 
 void CAnimView::OnRButtonDown(HWND window, UINT flags, int x, int y) {
+  (void)window;
   (void)flags;
   (void)x;
   (void)y;
   if (!m_bDragging) return;
   WriteLog("OnRButtonDown: ReleaseCapture");
+  PutBackSticker();
+}
+
+void CAnimView::PutBackSticker() {
+  if (m_bDragging || m_pCapturedSprite) ReturnSticker();
+}
+
+void CAnimView::ReturnSticker() {
   CancelDrag();
-  EndDrag(window);
+  EndDrag(nullptr);
   if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorShown);
   if (m_Links.arrow) SetCursor(m_Links.arrow());
   if (m_Links.releaseStickerButton) m_Links.releaseStickerButton();
@@ -172,10 +180,10 @@ void CAnimView::RemoveSprite(CSprite* sprite) {
 
 void CAnimView::DeleteAllSprites() {
   if (!m_pDocument) return;
+  PutBackSticker();
   CSpriteList& list = m_pDocument->GetSpriteList();
   while (CSprite* s = list.First()) {
     InvalidateSprite(s);
-    if (s == m_pCapturedSprite) m_pCapturedSprite = nullptr;
     RemoveSprite(s);
   }
 }

@@ -13,8 +13,6 @@ const CAnimViewLinks kProgramLinks = {
     []() -> StickerOverPosition* { return new StickerOverPosition(); },
     [](StickerOverPosition* checker) { return checker->IsOverPosition(); },
     [](HWND window, int index) { SoundEffect sound(window, index); },
-    []() -> UINT { return PlayingPhase.GetCurrentSheet(); },
-    []() -> UINT { return PlayingPhase.GetStkrBtnPressed(); },
     []() { PlayingPhase.ReleaseStickerButton(); },
     [](int mode) { g_Cursor.SetCursorMode(mode); },
     []() { return g_Cursor.GetCursorMode(); },

@@ -20,6 +20,8 @@ INT_PTR ClearAllStickers(HWND window) {
   // Only a Yes clears: a dialog that could not be shown asked nobody.
   if (answer != IDOK) return answer;
 
+  // Without the mark nothing is cleared: a kill from here on ends as cleared or not cleared, never between.
+  if (!stickersUsed->BeginClearAll()) return answer;
   SoundEffect clear(window, SOUND_CLEAR);
   g_AnimView.DeleteAllSprites();
   g_AnimDoc.ChangePage(2);
@@ -28,7 +30,8 @@ INT_PTR ClearAllStickers(HWND window) {
   {
     CDeleteAll deleteAll;
     ASSERT_VALID(&deleteAll);
-    deleteAll.ClearPageFiles();
+    // A page that could not be emptied keeps the mark: the next start empties it.
+    if (deleteAll.ClearPageFiles()) stickersUsed->EndClearAll();
 
     HDC dc = GetDC(window);
     if (dc) {

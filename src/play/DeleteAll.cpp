@@ -2,8 +2,7 @@
 
 #include "persistence/FileManager.h"
 #include "persistence/FileNames.h"
-#include "persistence/Serializer.h"
-#include "persistence/StickersUsed.h"
+#include "persistence/PageFile.h"
 
 int CDeleteAll::ms_nInstances = 0;
 
@@ -13,25 +12,19 @@ CDeleteAll::~CDeleteAll() { --ms_nInstances; }
 
 bool CDeleteAll::IsValid() const { return ms_nInstances > 0; }
 
-void CDeleteAll::ClearPageFiles() {
-  for (int page = 0; page < 2; ++page) ClearPageFile(g_PageSaveNames[page]);
+bool CDeleteAll::ClearPageFiles() {
+  bool written = true;
+  for (int page = 0; page < 2; ++page) written = ClearPageFile(g_PageSaveNames[page]) && written;
+  return written;
 }
 
-void CDeleteAll::ClearPageFile(const std::string& relativeName) {
+bool CDeleteAll::ClearPageFile(const std::string& relativeName) {
   CFileManager fileManager(true);
   std::string fullPath;
   fileManager.MakePath(fullPath, relativeName);
   const bool nFM_Closed = fileManager.Close();
   ASSERT(nFM_Closed);
-  WriteEmptyPageFile(fullPath);
+  return WriteEmptyPageFile(fullPath);
 }
 
-void CDeleteAll::WriteEmptyPageFile(const std::string& fullPath) {
-  try {
-    Serializer serializer(fullPath);
-    serializer.PutString(VERSION_TEXT);
-    serializer.PutLong(VER_NUMBER);
-    serializer.Close();
-  } catch (...) {
-  }
-}
+bool CDeleteAll::WriteEmptyPageFile(const std::string& fullPath) { return WritePageFile(fullPath, {}); }

@@ -12,12 +12,12 @@ class CDeleteAll : public IValid {
   bool IsValid() const override;
   virtual ~CDeleteAll();
 
-  // Both page save files, page 0 first.
-  void ClearPageFiles();
+  // Both page save files, page 0 first; false when one could not be written.
+  bool ClearPageFiles();
   // One page save file, by its name relative to the base directory.
-  void ClearPageFile(const std::string& relativeName);
-  // The page save header alone; write errors are swallowed.
-  void WriteEmptyPageFile(const std::string& fullPath);
+  bool ClearPageFile(const std::string& relativeName);
+  // The page save header alone; a failure is reported as the book not saved.
+  bool WriteEmptyPageFile(const std::string& fullPath);
 
  private:
   static int ms_nInstances;

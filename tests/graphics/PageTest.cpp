@@ -15,8 +15,6 @@ namespace {
 struct Screen {
   std::vector<std::string> calls;
   int cursorMode = 0;
-  UINT sheet = 1008;
-  UINT button = 1016;  // sheet 2, sticker 2: index 29
 };
 Screen* g_pScreen = nullptr;
 
@@ -24,8 +22,6 @@ const CAnimViewLinks kTestLinks = {
     []() -> StickerOverPosition* { return new StickerOverPosition(); },
     [](StickerOverPosition* c) { return c->IsOverPosition(); },
     [](HWND, int index) { g_pScreen->calls.push_back("sound " + std::to_string(index)); },
-    []() { return g_pScreen->sheet; },
-    []() { return g_pScreen->button; },
     []() { g_pScreen->calls.push_back("release button"); },
     [](int mode) {
       g_pScreen->cursorMode = mode;
@@ -253,6 +249,7 @@ TEST_F(PageTest, DropsOnAndOffThePlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_PageSelector.SetPage(c.page);
+    for (const char* name : {"save005/page11.sav", "save005/page12.sav"}) std::remove(InBase(name).c_str());
     Load();
     StickersUsed::Instance()->ClearStickersUsed();
     CSprite* s = doc.AddSticker(g_StickerPictureNames[29], 29, POINT{0, 0});
