@@ -254,9 +254,13 @@ void CMessages::WM_BookNotSaved(HWND window) {
   std::string folder = FirstSaveFailure();
   const std::string::size_type slash = folder.find_last_of("\\/");
   if (slash != std::string::npos) folder.erase(slash);
+  // Names made on a system whose paths use "/" are shown with "/" throughout.
+  if (folder.find('/') != std::string::npos)
+    for (char& c : folder)
+      if (c == '\\') c = '/';
   const std::string text = "The sticker book cannot be saved in the folder " + folder +
-                           ".\n\nYou can go on playing, but a sticker that cannot be saved goes back to its sheet.";
-  WriteLog("The book cannot be saved: message shown for %s", folder.c_str());
+                           ". You can go on playing, but a sticker that cannot be saved goes back to its sheet.";
+  WriteLog("%s", text.c_str());
   MessageBoxA(window, text.c_str(), "Mosswick", MB_OK | MB_ICONEXCLAMATION);
   SetFocus(window);
 }

@@ -24,14 +24,16 @@ INT_PTR ClearAllStickers(HWND window) {
   if (!stickersUsed->BeginClearAll()) return answer;
   SoundEffect clear(window, SOUND_CLEAR);
   g_AnimView.DeleteAllSprites();
-  g_AnimDoc.ChangePage(2);
-  stickersUsed->ClearStickersUsed();
-  PlayingPhase.RedrawStickerButtons();
   {
     CDeleteAll deleteAll;
     ASSERT_VALID(&deleteAll);
+    // The files first, so that the page shown is read back empty whatever else fails.
+    const bool emptied = deleteAll.ClearPageFiles();
+    g_AnimDoc.ChangePage(2);
+    stickersUsed->ClearStickersUsed();
     // A page that could not be emptied keeps the mark: the next start empties it.
-    if (deleteAll.ClearPageFiles()) stickersUsed->EndClearAll();
+    if (emptied) stickersUsed->EndClearAll();
+    PlayingPhase.RedrawStickerButtons();
 
     HDC dc = GetDC(window);
     if (dc) {
