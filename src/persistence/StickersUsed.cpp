@@ -24,7 +24,7 @@ StickersUsed* StickersUsed::Instance() {
   return &instance;
 }
 
-StickersUsed::StickersUsed() {
+StickersUsed::StickersUsed() : m_bRecordHasRest(false) {
   WriteLog("StickersUsed::StickersUsed ctor");
   CFileManager fileManager(true);
   fileManager.MakePath(ms_FilePath, g_PageSaveNames[2]);
@@ -54,6 +54,7 @@ bool StickersUsed::ReadRecord() {
     if (deserializer.GetLong() != VER_NUMBER)
       throw RecordMessage(std::string("StickersUsed::ReadStickersUsed: VER_NUMBER is wrong: ") + text.c_str());
     DeSerialize(deserializer);
+    m_bRecordHasRest = deserializer.GetRemaining() > 0;
     return true;
   } catch (const char* message) {
     WriteLog("StickersUsed::ReadStickersUsed: catch: %s", message);
@@ -121,8 +122,10 @@ void StickersUsed::BringIntoAgreement(bool recordRead) {
   }
   if (clearing && pagesWritten && !DeleteFileA(markPath.c_str())) ReportSaveFailure(markPath);
 
-  bool recordChanged = !recordRead;
+  bool recordChanged = !recordRead || m_bRecordHasRest;
   if (!recordRead) WriteLog("StickersUsed: the record is rebuilt from the pages");
+  else if (m_bRecordHasRest) WriteLog("StickersUsed: the record has bytes after its entries: written anew");
+  m_bRecordHasRest = false;
   ms_StickersLeft = NUMBEROFSTICKERGRAPHICS;
   for (int i = 0; i < NUMBEROFSTICKERGRAPHICS; ++i) {
     const int32_t entry = pageOf[i] >= 0 ? SU_USED : SU_NOT_USED;

@@ -58,4 +58,5 @@ class StickersUsed : public CSerializable, public IValid {
   void BringIntoAgreement(bool recordRead);
 
   static bool (*ms_HasPicture)(int stickerIndex);
+  bool m_bRecordHasRest;
 };

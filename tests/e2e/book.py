@@ -86,6 +86,14 @@ PLACES = {29: (0, 428, 187), 33: (0, 525, 310), 35: (0, 206, 251), 41: (1, 292, 
 KEYS = ["pagedown", "pageup", "up", "down", "enter", "escape", "space", "c", "i", "p", "a", "x"]
 
 
+def free_point(rnd):
+    """Anywhere but the quit button, which would end the play early."""
+    while True:
+        x, y = rnd.randint(0, 1023), rnd.randint(0, 767)
+        if not (13 <= x < 141 and 20 <= y < 70):
+            return x, y
+
+
 def picture_size(data005, index):
     data = open(os.path.join(data005, "s%02d%02d.dat" % (index // 28 + 1, index % 28 + 1)), "rb").read()
     return struct.unpack("<ii", data[18:26])
@@ -119,9 +127,9 @@ def script(argv):
         elif r < 0.60:
             out.append("move %d %d" % (rnd.randint(0, 1023), rnd.randint(0, 767)))
         elif r < 0.70:
-            out.append("click %d %d" % (rnd.randint(0, 1023), rnd.randint(0, 767)))
+            out.append("click %d %d" % free_point(rnd))
         elif r < 0.76:
-            out.append("click %d %d right" % (rnd.randint(0, 1023), rnd.randint(0, 767)))
+            out.append("click %d %d right" % free_point(rnd))
         elif r < 0.94:
             out.append("key " + rnd.choice(KEYS))
         else:
