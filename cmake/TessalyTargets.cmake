@@ -20,7 +20,7 @@ endfunction()
 
 # Our own code is built with every warning as an error.
 function(tessaly_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wmissing-declarations -Wnon-virtual-dtor -Werror)
 endfunction()
 
 # A GoogleTest suite: tessaly_test(NAME SOURCES... LIBS lib...)

@@ -30,7 +30,7 @@ CSprite* MakeSticker(int serial, int x, int y) {
 }
 
 struct Page {
-  Page() : view(CAnimViewLinks{}) {
+  Page() : view(kNoAnimViewLinks) {
     view.SetDocument(&doc);
     doc.SetView(&view);
     CDIB* background = new CDIB(kPageW, kPageH);

@@ -62,6 +62,9 @@ struct IDirectDraw {
   virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hWnd, DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bpp) = 0;
   virtual HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
+
+ protected:
+  ~IDirectDraw() = default;  // released through Release, never deleted through the interface
 };
 typedef IDirectDraw* LPDIRECTDRAW;
 struct IUnknown;

@@ -68,7 +68,7 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
     if (core) {
       existed = true;
     } else {
-      NamedObjectGuard guard;
+      NamedObjectGuard namedGuard;
       int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       if (fd < 0) {
         SetLastError(ErrorFromErrno(errno, path));

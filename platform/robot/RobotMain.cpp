@@ -26,8 +26,6 @@
 #include "HeadlessAudio.h"
 #endif
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
-
 namespace {
 
 char g_instance;

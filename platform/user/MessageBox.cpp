@@ -1,10 +1,12 @@
 // Message boxes: always recorded for tests; drawn on the screen with a modal loop when a backend runs.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 
 #include "../gdi/GdiInternal.h"
+#include "../kernel/KernelInternal.h"
 #include "UserState.h"
 #include "tsy_events.h"
 #include "tsy_test.h"
@@ -210,7 +212,10 @@ int ShowOnScreen(HWND owner, const std::string& text, const std::string& caption
   box.icon = (icon == MB_ICONHAND || icon == MB_ICONEXCLAMATION || icon == MB_ICONQUESTION || icon == MB_ICONASTERISK)
                  ? icon
                  : 0;
-  box.lines = WrapText(text, 440);
+  std::string folder(GetCurrentDirectoryA(0, nullptr), '\0');
+  DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
+  folder.resize(length < folder.size() ? length : 0);
+  box.lines = WrapText(ShownFileNames(text, folder), 440);
   int textW = 0;
   for (const std::string& l : box.lines) textW = std::max(textW, TextWidth(l));
   TextMetrics m = SystemTextMetrics();
@@ -260,6 +265,27 @@ int ShowOnScreen(HWND owner, const std::string& text, const std::string& caption
 }
 
 }  // namespace
+
+namespace tsy::user {
+
+std::string ShownFileNames(const std::string& text, const std::string& folder) {
+  if (folder.empty()) return text;
+  // A name ends where a path in running text does: at a space, a quote or a closing bracket.
+  auto inName = [](char c) { return static_cast<unsigned char>(c) > ' ' && !std::strchr("\"'<>|*?)", c); };
+  std::string shown;
+  size_t from = 0;
+  for (size_t at; (at = text.find(folder, from)) != std::string::npos;) {
+    size_t end = at + folder.size();
+    if (end < text.size() && (text[end] == '\\' || text[end] == '/'))
+      while (end < text.size() && inName(text[end])) ++end;
+    shown += text.substr(from, at - from) + folder;
+    shown += tsy::kernel::PosixPath(text.substr(at + folder.size(), end - at - folder.size()).c_str());
+    from = end;
+  }
+  return shown + text.substr(from);
+}
+
+}  // namespace tsy::user
 
 namespace tsy::user::detail {
 

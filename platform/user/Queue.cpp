@@ -358,8 +358,6 @@ static void WaitForChange() {
   SetBlocked(false);
 }
 
-Window* ActiveWindowPtr() { return Get(S().active); }
-
 void ActivateWindow(Window* w) {
   State& s = S();
   if (!w) return;

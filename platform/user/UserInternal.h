@@ -40,6 +40,9 @@ class Backend {
   }
   // The main window was shown, raised, minimised or restored.
   virtual void ShowMain(bool shown) { (void)shown; }
+  // A top-level window (a message box) was shown while the main window is not: only that window shows,
+  // on its own, at its size.
+  virtual void ShowAlone(HWND window) { (void)window; }
   virtual void Raise() {}
   virtual void Minimize(bool minimized) { (void)minimized; }
 };
@@ -109,6 +112,9 @@ int TextWidth(const std::string& text);
 void DrawSystemText(HDC hdc, int x, int y, const std::string& text, COLORREF colour);
 // Splits text into lines no wider than width (at spaces; newlines always break).
 std::vector<std::string> WrapText(const std::string& text, int width);
+// Text as a box shows it: each file name under folder (the current folder) written as the system writes
+// paths, the way the kernel opens it; everything else as it is.
+std::string ShownFileNames(const std::string& text, const std::string& folder);
 
 // Cross-process window calls (the single-instance side): a window handle of another process is carried
 // out by that process. Exposed for tests.

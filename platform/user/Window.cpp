@@ -701,8 +701,14 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
     InvalidateInternal(w, nullptr, true);
   }
   if (top) {
-    // Any top-level window (the main one, or a box shown before it) needs the real window.
-    if (s.backend && !wasVisible) s.backend->ShowMain(true);
+    // The real window follows what shows: the screen once the main window does, before that a box alone.
+    if (s.backend && !wasVisible) {
+      Window* main = Get(s.mainWindow);
+      if (main == w)
+        s.backend->ShowMain(true);
+      else if (!main || !(main->style & WS_VISIBLE))
+        s.backend->ShowAlone(hwnd);
+    }
     if (cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && !(w->style & WS_DISABLED)) {
       BringToTop(w);
       if (s.appActive || !s.active)

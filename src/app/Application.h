@@ -1,23 +1,8 @@
 // The application window and the application object that holds the display.
 #pragma once
 
+#include "ui/CreateDescription.h"
 #include "win32.h"
-
-// The arguments of CreateWindowExA, in their order.
-struct CreateDescription {
-  DWORD exStyle;
-  LPCSTR className;
-  LPCSTR title;
-  DWORD style;
-  int x;
-  int y;
-  int width;
-  int height;
-  HWND parent;
-  HMENU menu;
-  HINSTANCE instance;
-  LPVOID param;
-};
 
 class CAppWindow {
  public:

@@ -2,7 +2,5 @@
 // whichever order the linker sees the libraries in.
 #include "win32.h"
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
-
 extern int(WINAPI* const g_pProgramEntry)(HINSTANCE, HINSTANCE, LPSTR, int);
 int(WINAPI* const g_pProgramEntry)(HINSTANCE, HINSTANCE, LPSTR, int) = &WinMain;

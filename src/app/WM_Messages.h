@@ -1,6 +1,7 @@
 // The main window's message handlers.
 #pragma once
 
+#include "app/CommandIds.h"
 #include "win32.h"
 
 // Private messages of the main window.
@@ -8,19 +9,6 @@
 #define WM_CREATE_PHASE_CONTROLS 2025
 // The book could not be saved (the first time in a run): the message box says so.
 #define WM_BOOK_NOT_SAVED 2027
-
-// Command ids.
-#define IDM_START 1000
-#define IDM_QUIT 1001
-#define IDM_PRINT 1002
-#define IDM_CLEARALL 1003
-#define IDM_INFO 1004
-#define IDM_PREVPAGE 1005
-#define IDM_NEXTPAGE 1006
-#define IDM_SHEET_FIRST 1007
-#define IDM_SHEET_LAST 1014
-#define IDM_STICKER_FIRST 1015
-#define IDM_STICKER_LAST 1042
 
 // Phase numbers.
 #define PHASE_OPENING 0

@@ -1,6 +1,7 @@
 // Entry point, start-up, the main loop and shut-down.
 #include "win32.h"
 
+#include "app/AnimViewLinks.h"
 #include "app/Application.h"
 #include "app/Assert.h"
 #include "app/SingleInstance.h"
@@ -9,6 +10,7 @@
 #include "graphics/AnimDoc.h"
 #include "graphics/AnimView.h"
 #include "persistence/FileNames.h"
+#include "play/ButtonSet.h"
 #include "play/ChildWindow.h"
 #include "play/StickerOverPosition.h"
 #include "ui/BitmapDialog.h"
@@ -27,6 +29,9 @@ HWND AssertOwner() { return GetMainWindow(); }
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
   (void)hPrevInstance;
   (void)lpCmdLine;
+  // The calls the lower libraries make upward.
+  LinkAnimView();
+  LinkButtonSubclasses();
   if (!g_SingleInstance.CheckFirstInstance(kClassName, kUniqueId)) return 0;
 
   SetAssertOwner(AssertOwner);

@@ -2,13 +2,14 @@
 
 #include "app/Assert.h"
 #include "persistence/StickersUsed.h"
-#include "play/StickerOverPosition.h"
 
 namespace {
 const int kCursorShown = 0;
 const int kCursorHidden = 2;
 const int kStickSound = 2;
 }  // namespace
+
+CAnimView g_AnimView(kNoAnimViewLinks);
 
 CAnimView::CAnimView(const CAnimViewLinks& links)
     : m_pDocument(nullptr), m_bDragging(false), m_pCapturedSprite(nullptr), m_nGrabX(0), m_nGrabY(0), m_Links(links) {}
@@ -51,7 +52,7 @@ void CAnimView::RedrawAll() {
   RECT r;
   m_pDocument->GetBackground()->GetRect(&r);
   AddDirtyRect(r);
-  Update(m_Links.pageWindow ? m_Links.pageWindow() : nullptr);
+  Update(m_Links.pageWindow());
   AddDirtyRect(r);
 }
 
@@ -67,7 +68,7 @@ void CAnimView::BeginDrag(HWND window, int x, int y, CSprite* sprite) {
   m_bDragging = true;
   SetCapture(window);
   m_pCapturedSprite = sprite;
-  if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorHidden);
+  m_Links.setCursorMode(kCursorHidden);
   sprite->MoveTo(x - sprite->GetWidth() / 2, y - sprite->GetHeight() / 2);
   m_nGrabX = x - sprite->GetX();
   m_nGrabY = y - sprite->GetY();
@@ -84,20 +85,19 @@ void CAnimView::OnMouseMove(HWND window, UINT flags, int x, int y) {
       SetCursorPos(p.x, p.y);
     }
   }
-  if (!m_Links.getCursorMode || m_Links.getCursorMode() != kCursorHidden)
-    SetCursor(m_Links.arrow ? m_Links.arrow() : nullptr);
+  if (m_Links.getCursorMode() != kCursorHidden) SetCursor(m_Links.arrow());
 }
 
 void CAnimView::OnLButtonDown(HWND window, UINT flags, int x, int y) {
   (void)flags;
   (void)x;
   (void)y;
-  StickerOverPosition* stickerPosition = m_Links.newPlacementChecker ? m_Links.newPlacementChecker() : nullptr;
+  StickerOverPosition* stickerPosition = m_Links.newPlacementChecker();
   // Reported as the checks of the AnimView source are.
-  if (!IsValidPointer(stickerPosition))
+  if (!stickerPosition || !m_Links.isValidPlacementChecker(stickerPosition))
     DoAssert("(stickerPosition) != NULL && (stickerPosition)->IsValid()", "AnimView", 552);
-  bool over = stickerPosition && m_Links.isOverPosition && m_Links.isOverPosition(stickerPosition);
-  delete stickerPosition;
+  bool over = stickerPosition && m_Links.isOverPosition(stickerPosition);
+  m_Links.deletePlacementChecker(stickerPosition);
   CSprite* stuck = over ? m_pCapturedSprite : nullptr;
   if (!stuck) {
     ReturnSticker();
@@ -109,18 +109,18 @@ void CAnimView::OnLButtonDown(HWND window, UINT flags, int x, int y) {
   if (!m_pDocument || !m_pDocument->SavePage()) {
     InvalidateSprite(stuck);
     RemoveSprite(stuck);
-    if (m_Links.arrow) SetCursor(m_Links.arrow());
-    if (m_Links.releaseStickerButton) m_Links.releaseStickerButton();
+    SetCursor(m_Links.arrow());
+    m_Links.releaseStickerButton();
     return;
   }
-  if (m_Links.soundEffect) m_Links.soundEffect(window, kStickSound);
+  m_Links.soundEffect(window, kStickSound);
   StickersUsed* stickersUsed = StickersUsed::Instance();
   if (!IsValidPointer(stickersUsed))
     DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
   if (stickersUsed) stickersUsed->SetStickerUsed(stuck->GetStickerNumber());
-  HWND main = m_Links.mainWindow ? m_Links.mainWindow() : nullptr;
+  HWND main = m_Links.mainWindow();
   HDC dc = GetDC(main);
-  if (m_Links.drawStickersLeft && dc) m_Links.drawStickersLeft(dc);
+  if (dc) m_Links.drawStickersLeft(dc);
   ReleaseDC(main, dc);
   Update(window);
   PostMessageA(window, WM_STICKER_STUCK, 0, 0);
@@ -143,9 +143,9 @@ void CAnimView::PutBackSticker() {
 void CAnimView::ReturnSticker() {
   CancelDrag();
   EndDrag(nullptr);
-  if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorShown);
-  if (m_Links.arrow) SetCursor(m_Links.arrow());
-  if (m_Links.releaseStickerButton) m_Links.releaseStickerButton();
+  m_Links.setCursorMode(kCursorShown);
+  SetCursor(m_Links.arrow());
+  m_Links.releaseStickerButton();
 }
 
 void CAnimView::OnLButtonUp(HWND window, UINT flags, int x, int y) {
@@ -170,7 +170,7 @@ void CAnimView::EndDrag(HWND window) {
   ClipCursor(nullptr);
   m_bDragging = false;
   m_pCapturedSprite = nullptr;
-  if (m_Links.setCursorMode) m_Links.setCursorMode(kCursorShown);
+  m_Links.setCursorMode(kCursorShown);
 }
 
 void CAnimView::RemoveSprite(CSprite* sprite) {

@@ -13,11 +13,14 @@ const int PAGE_CURSOR_MAX_Y = 588;
 // Posted to the page window when a sticker has stuck.
 const UINT WM_STICKER_STUCK = 2026;
 
-// What the view needs from the playing screen around it. The program's table lives beside g_AnimView
-// (AnimViewLinks.cpp); tests give their own. A missing entry is skipped.
+// What the view needs from the playing screen around it: the program installs its table in g_AnimView at
+// start (app/AnimViewLinks.cpp), tests give their own. Every entry is set; kNoAnimViewLinks does nothing.
 struct CAnimViewLinks {
+  // The placement rule: a checker is made for each drop, asked, and deleted.
   StickerOverPosition* (*newPlacementChecker)();
+  bool (*isValidPlacementChecker)(const StickerOverPosition* checker);
   bool (*isOverPosition)(StickerOverPosition* checker);
+  void (*deletePlacementChecker)(StickerOverPosition* checker);
   void (*soundEffect)(HWND window, int index);
   void (*releaseStickerButton)();
   void (*setCursorMode)(int mode);  // 0 shown, 2 hidden
@@ -28,9 +31,26 @@ struct CAnimViewLinks {
   void (*drawStickersLeft)(HDC dc);
 };
 
+// No checker, no sound, no button, no cursor and no windows.
+constexpr CAnimViewLinks kNoAnimViewLinks = {
+    []() -> StickerOverPosition* { return nullptr; },
+    [](const StickerOverPosition*) { return false; },
+    [](StickerOverPosition*) { return false; },
+    [](StickerOverPosition*) {},
+    [](HWND, int) {},
+    []() {},
+    [](int) {},
+    []() { return 0; },
+    []() -> HCURSOR { return nullptr; },
+    []() -> HWND { return nullptr; },
+    []() -> HWND { return nullptr; },
+    [](HDC) {},
+};
+
 class CAnimView : public COffScreenBufferView {
  public:
   explicit CAnimView(const CAnimViewLinks& links);
+  void SetLinks(const CAnimViewLinks& links) { m_Links = links; }
   void Render(const RECT* rect) override;
   ~CAnimView() override;
   virtual void SetDocument(CAnimDoc* document);

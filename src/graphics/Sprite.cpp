@@ -120,6 +120,7 @@ bool CSprite::SaveToFile(const std::string& fileName) {
   } catch (const char* message) {
     WriteLog("%s", message);
   } catch (...) {
+    WriteLog("CSprite::SaveToFile: catch(...)");
   }
   return false;
 }
@@ -132,6 +133,7 @@ bool CSprite::LoadFromFile(const std::string& fileName) {
   } catch (const char* message) {
     WriteLog("%s", message);
   } catch (...) {
+    WriteLog("CSprite::LoadFromFile: catch(...)");
   }
   return false;
 }

@@ -9,7 +9,7 @@ class COffScreenBufferView;
 class CSpriteList;
 
 // Turns the sprites' reports into dirty rectangles of the view and re-sorting of the list.
-class CSpriteListObserver : public CSpriteObserver {
+class CSpriteListObserver final : public CSpriteObserver {
  public:
   explicit CSpriteListObserver(CSpriteList* list) : m_pList(list), m_pView(nullptr) {}
   void OnSpriteChanged(CSprite* sprite, int code, const RECT* first, const RECT* second) override;

@@ -18,8 +18,8 @@ constexpr StickerNameTable MakeStickerNames(char kind) {
     char* out = table.text[i];
     int n = 0;
     for (int k = 0; prefix[k] != '\0'; ++k) out[n++] = prefix[k];
-    const int sheet = i / 28 + 1;
-    const int place = i % 28 + 1;
+    const int sheet = i / STICKER_BUTTON_COUNT + 1;
+    const int place = i % STICKER_BUTTON_COUNT + 1;
     out[n++] = kind;
     out[n++] = static_cast<char>('0' + sheet / 10);
     out[n++] = static_cast<char>('0' + sheet % 10);

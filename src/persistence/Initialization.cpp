@@ -48,6 +48,7 @@ void CInitialization::ReadOptions() {
     DeSerialize(deserializer);
     read = true;
   } catch (...) {
+    WriteLog("CInitialization::ReadOptions: catch(...)");
   }
   if (!read) WriteOptions();
 }
@@ -58,5 +59,6 @@ void CInitialization::WriteOptions() {
     Serialize(serializer);
     serializer.Close();
   } catch (...) {
+    WriteLog("CInitialization::WriteOptions: catch(...)");
   }
 }

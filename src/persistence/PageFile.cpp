@@ -1,5 +1,6 @@
 #include "persistence/PageFile.h"
 
+#include "app/Assert.h"
 #include "persistence/SaveFailure.h"
 #include "persistence/Serializer.h"
 #include "persistence/StickersUsed.h"
@@ -64,6 +65,7 @@ bool WritePageFile(const std::string& path, const std::vector<PageRecord>& recor
   } catch (const char* message) {
     WriteLog("%s", message);
   } catch (...) {
+    WriteLog("WritePageFile: catch(...)");
   }
   ReportSaveFailure(path);
   return false;

@@ -158,6 +158,7 @@ bool StickersUsed::BeginClearAll() {
   } catch (const char* message) {
     WriteLog("StickersUsed::BeginClearAll: %s", message);
   } catch (...) {
+    WriteLog("StickersUsed::BeginClearAll: catch(...)");
   }
   ReportSaveFailure(markPath);
   return false;

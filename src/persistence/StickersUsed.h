@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "app/Assert.h"
+#include "app/CommandIds.h"
 #include "persistence/Serializer.h"
 
-const int NUMBEROFSTICKERGRAPHICS = 224;
-const int STICKER01_01 = 0;
 const int SU_MIN_INDEX = 0;
 const int SU_MAX_INDEX = 223;
 const int32_t SU_NOT_USED = 0;

@@ -1,5 +1,7 @@
 #include "play/ButtonSet.h"
 
+#include "play/GamePhase.h"
+#include "play/PlayingPhase.h"
 #include "ui/Subclass.h"
 
 // The subclass objects come first so that the groups, which detach them, go first at exit.
@@ -42,6 +44,15 @@ CStartButtonSet g_StartButtons;
 CMenuButtonSet g_MenuButtons;
 CSheetButtonSet g_SheetButtons;
 CStickerButtonSet g_StickerButtons;
+
+void LinkButtonSubclasses() {
+  SetSubclassLinks({
+      [](DRAWITEMSTRUCT* item, UINT id, int state) {
+        if (g_pCurrentPhase) g_pCurrentPhase->DrawStickerButton(item, id, state);
+      },
+      [](int hover) { PlayingPhase.SetSheetHover(hover); },
+  });
+}
 
 CButtonSet::CButtonSet(int imageCount, int buttonCount)
     : m_pImages(new CTiledButton[imageCount]), m_nImages(imageCount), m_nButtons(buttonCount), m_pTable(nullptr) {}

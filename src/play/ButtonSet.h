@@ -93,3 +93,7 @@ extern ButtonInfo g_StartButtonTable[1];
 extern ButtonInfo g_MenuButtonTable[6];
 extern ButtonInfo g_SheetButtonTable[8];
 extern ButtonInfo g_StickerButtonTable[28];
+
+// Makes the subclassed buttons draw through the current phase and keep the sheet hover of the
+// playing screen (called at start).
+void LinkButtonSubclasses();

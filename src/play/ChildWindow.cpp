@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/Application.h"
+#include "app/Assert.h"
 #include "app/Cursor.h"
 #include "graphics/AnimView.h"
 #include "play/PlayingPhase.h"
@@ -46,7 +46,7 @@ LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (g_Cursor.GetCursorMode() != CURSOR_HIDDEN) SetCursor(g_Cursor.GetArrow());
       return 0;
     case WM_MOUSEMOVE:
-      if (GetFocus() != window) SetFocus(GetMainWindow());
+      if (GetFocus() != window) SetFocus(GetParent(window));
       g_AnimView.OnMouseMove(window, flags, x, y);
       return 0;
     case WM_LBUTTONDOWN:

@@ -1,7 +1,7 @@
 // The page window: a child of the main window that shows the page.
 #pragma once
 
-#include "app/Application.h"
+#include "ui/CreateDescription.h"
 #include "win32.h"
 
 // Fixed place and size of the page window in the main window.

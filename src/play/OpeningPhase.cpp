@@ -1,5 +1,6 @@
 #include "play/OpeningPhase.h"
 
+#include "app/CommandIds.h"
 #include "persistence/FileNames.h"
 #include "play/ButtonSet.h"
 #include "ui/Subclass.h"
@@ -40,7 +41,7 @@ void COpeningPhase::DestroyControls() { g_StartButtons.DestroyButtons(); }
 void COpeningPhase::DrawItem(DRAWITEMSTRUCT* item, UINT id) {
   if (!item) return;
   g_StartButtons.DrawButtonImage(item->hDC, (item->itemState & ODS_SELECTED) ? BUTTON_PRESSED : BUTTON_NORMAL,
-                                 static_cast<int>(id) - 1000);
+                                 static_cast<int>(id) - IDM_START);
 }
 
 void COpeningPhase::DrawStickerButton(DRAWITEMSTRUCT*, UINT, int) {}

@@ -26,7 +26,7 @@ void SetButtonState(HWND button, BOOL pushed) {
 }  // namespace
 
 CPlayingPhase::CPlayingPhase()
-    : m_nCurrentSheet(FIRST_SHEET_ID), m_nFocusedSheet(NO_BUTTON), m_nSheetHover(0), m_nPressedSticker(NO_BUTTON) {
+    : m_nCurrentSheet(IDM_SHEET_FIRST), m_nFocusedSheet(NO_BUTTON), m_nSheetHover(0), m_nPressedSticker(NO_BUTTON) {
   m_Pictures[0].SetInfo(&g_HorizontalStripsInfo);
   m_Pictures[1].SetInfo(&g_VerticalStripsInfo);
   m_Pictures[2].SetInfo(&g_PageMarksInfo);
@@ -72,16 +72,16 @@ void CPlayingPhase::DestroyControls() {}
 
 void CPlayingPhase::DrawItem(DRAWITEMSTRUCT* item, UINT id) {
   if (!item) return;
-  if (id >= 1001 && id < FIRST_SHEET_ID) {
+  if (id >= IDM_QUIT && id < IDM_SHEET_FIRST) {
     g_MenuButtons.DrawButtonImage(item->hDC, (item->itemState & ODS_SELECTED) ? BUTTON_PRESSED : BUTTON_NORMAL,
-                                  static_cast<int>(id) - 1001);
-  } else if (id >= FIRST_SHEET_ID && id < FIRST_STICKER_ID) {
+                                  static_cast<int>(id) - IDM_QUIT);
+  } else if (id >= IDM_SHEET_FIRST && id < IDM_STICKER_FIRST) {
     DrawSheetButton(item, id);
   }
 }
 
 void CPlayingPhase::DrawSheetButton(DRAWITEMSTRUCT* item, UINT id) {
-  const int image = static_cast<int>(id - FIRST_SHEET_ID);
+  const int image = static_cast<int>(id - IDM_SHEET_FIRST);
   int state = -1;
   if (item->itemAction == ODA_FOCUS && (item->itemState & ODS_FOCUS)) {
     state = BUTTON_PRESSED;
@@ -103,14 +103,9 @@ void CPlayingPhase::DrawSheetButton(DRAWITEMSTRUCT* item, UINT id) {
   if (state >= 0) g_SheetButtons.DrawButtonImage(item->hDC, state, image);
 }
 
-int CPlayingPhase::StickerIndex(UINT buttonId) const {
-  return static_cast<int>(m_nCurrentSheet - FIRST_SHEET_ID) * STICKERS_PER_SHEET +
-         static_cast<int>(buttonId - FIRST_STICKER_ID);
-}
-
 void CPlayingPhase::DrawStickerButton(DRAWITEMSTRUCT* item, UINT id, int state) {
   if (!item) return;
-  const int index = StickerIndex(id);
+  const int index = StickerIndexOf(m_nCurrentSheet, id);
   StickersUsed* stickersUsed = StickersUsed::Instance();
   ASSERT_VALID(stickersUsed);
   if (stickersUsed && stickersUsed->GetStickerUsed(index))
@@ -146,7 +141,7 @@ void CPlayingPhase::SelectSheet(HWND window, UINT id) {
 }
 
 void CPlayingPhase::PeelSticker(HWND window, UINT id) {
-  const int index = StickerIndex(id);
+  const int index = StickerIndexOf(m_nCurrentSheet, id);
   StickersUsed* stickersUsed = StickersUsed::Instance();
   ASSERT_VALID(stickersUsed);
   if (stickersUsed && stickersUsed->GetStickerUsed(index)) return;

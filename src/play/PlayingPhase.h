@@ -1,12 +1,9 @@
 // The playing screen: the frame around the page, the menu, the sheets and the stickers.
 #pragma once
 
+#include "app/CommandIds.h"
 #include "graphics/TiledBitmap.h"
 #include "play/GamePhase.h"
-
-#define FIRST_SHEET_ID 1007
-#define FIRST_STICKER_ID 1015
-#define STICKERS_PER_SHEET 28
 
 class CPlayingPhase : public GamePhase {
  public:
@@ -32,8 +29,6 @@ class CPlayingPhase : public GamePhase {
   UINT GetCurrentSheet() const { return m_nCurrentSheet; }
   void SetSheetHover(int hover) { m_nSheetHover = hover; }
   int GetSheetHover() const { return m_nSheetHover; }
-  // Sticker index of a sticker button on the current sheet.
-  int StickerIndex(UINT buttonId) const;
 
  private:
   void DrawSheetButton(DRAWITEMSTRUCT* item, UINT id);

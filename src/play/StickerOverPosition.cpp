@@ -82,11 +82,11 @@ StickerOverPosition::~StickerOverPosition() {}
 
 bool StickerOverPosition::IsValid() const { return animView != nullptr && animDoc != nullptr; }
 
-void StickerOverPosition::SetViewAndDoc(CAnimView* animView, CAnimDoc* animDoc) {
-  ASSERT(animView);
-  ASSERT(animDoc);
-  StickerOverPosition::animView = animView;
-  StickerOverPosition::animDoc = animDoc;
+void StickerOverPosition::SetViewAndDoc(CAnimView* view, CAnimDoc* doc) {
+  if (!view) DoAssert("animView", __FILE__, __LINE__);  // the checks name the members they fill
+  if (!doc) DoAssert("animDoc", __FILE__, __LINE__);
+  animView = view;
+  animDoc = doc;
 }
 
 bool StickerOverPosition::IsOverPosition() {

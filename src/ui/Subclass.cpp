@@ -4,12 +4,12 @@
 
 #include "app/Assert.h"
 #include "app/Cursor.h"
-#include "play/GamePhase.h"
-#include "play/PlayingPhase.h"
 
 namespace {
 
 typedef std::map<HWND, SubclassedWindow*> HandleMap;
+
+SubclassLinks g_Links = kNoSubclassLinks;
 
 // The maps outlive every instance: they are never destroyed.
 HandleMap& StickerMap() {
@@ -45,6 +45,8 @@ LRESULT PassOn(HandleMap& map, HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 }  // namespace
+
+void SetSubclassLinks(const SubclassLinks& links) { g_Links = links; }
 
 SubclassedWindow::SubclassedWindow() : m_nState(0), m_bTracking(0), m_hWnd(NULL), m_pPrevProc(nullptr) {}
 
@@ -90,9 +92,8 @@ LRESULT CALLBACK StickerButtonProc(HWND window, UINT message, WPARAM wParam, LPA
   AssertPointer(self);
   switch (message) {
     case WM_DRAWITEM:
-      if (g_pCurrentPhase)
-        g_pCurrentPhase->DrawStickerButton(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), static_cast<UINT>(wParam),
-                                           self->m_nState);
+      g_Links.drawStickerButton(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), static_cast<UINT>(wParam),
+                                self->m_nState);
       break;
     case WM_LBUTTONDOWN:
       self->m_nState = SBS_PRESSED;
@@ -129,10 +130,10 @@ LRESULT CALLBACK SheetButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
     return 0;
   }
   if (message == WM_LBUTTONDOWN) {
-    PlayingPhase.SetSheetHover(1);
+    g_Links.setSheetHover(1);
     Repaint(window);
   } else if (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON)) {
-    PlayingPhase.SetSheetHover(Inside(lParam, 60, 65) ? 1 : 0);
+    g_Links.setSheetHover(Inside(lParam, 60, 65) ? 1 : 0);
     Repaint(window);
   }
   return PassOn(SheetMap(), window, message, wParam, lParam);

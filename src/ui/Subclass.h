@@ -1,6 +1,7 @@
 // Subclassing of the program's owner-drawn buttons: arrow cursor, hover and press looks.
 #pragma once
 
+#include "app/CommandIds.h"
 #include "win32.h"
 
 // Sticker button states handed to the phase's drawing.
@@ -11,10 +12,19 @@ enum {
   SBS_RELEASED = 3
 };
 
-#define STICKER_BUTTON_COUNT 28
-#define SHEET_BUTTON_COUNT 8
-#define MENU_BUTTON_COUNT 6
-#define START_BUTTON_COUNT 1
+// What the buttons ask of the screen they are on: the button groups install the program's
+// (LinkButtonSubclasses), tests their own. Every entry is set; kNoSubclassLinks does nothing.
+struct SubclassLinks {
+  void (*drawStickerButton)(DRAWITEMSTRUCT* item, UINT id, int state);
+  void (*setSheetHover)(int hover);
+};
+
+constexpr SubclassLinks kNoSubclassLinks = {
+    [](DRAWITEMSTRUCT*, UINT, int) {},
+    [](int) {},
+};
+
+void SetSubclassLinks(const SubclassLinks& links);
 
 class SubclassedWindow {
  public:

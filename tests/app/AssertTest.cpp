@@ -49,7 +49,7 @@ class Diagnostics : public ::testing::Test {
   char saved_[4096];
 };
 
-class Checked : public IValid {
+class Checked final : public IValid {
  public:
   explicit Checked(bool valid) : valid_(valid) {}
   bool IsValid() const override { return valid_; }

@@ -154,22 +154,22 @@ TEST(PageScenes, EachPlaceShowsItsStickersOutlineExactlyThere) {
     ASSERT_EQ(st.error, "");
     const Picture& page = pages[pl.page];
     auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < st.w && y < st.h && st.at(x, y) != kMagenta; };
-    // The silhouette's edge, against the page just outside it, with the sticker moved by (dx, dy).
+    // The page under the sticker (where its place is drawn), against the page just outside it, with the
+    // sticker moved by (dx, dy).
     auto contrast = [&](int dx, int dy) {
-      double edge = 0, outside = 0;
-      int ne = 0, no = 0;
+      double under = 0, outside = 0;
+      int nu = 0, no = 0;
       for (int y = -4; y < st.h + 4; ++y)
         for (int x = -4; x < st.w + 4; ++x) {
           const int px = pl.x + x + dx, py = pl.y + y + dy;
           if (px < 0 || py < 0 || px >= page.w || py >= page.h) continue;
           const bool inside = in(x, y);
-          const bool nearEdge = inside && (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1));
           const bool ring = !inside && !in(x - 3, y) && !in(x + 3, y) && !in(x, y - 3) && !in(x, y + 3) &&
                             (in(x - 4, y) || in(x + 4, y) || in(x, y - 4) || in(x, y + 4));
-          if (nearEdge) edge += lum(page.at(px, py)), ++ne;
+          if (inside) under += lum(page.at(px, py)), ++nu;
           if (ring) outside += lum(page.at(px, py)), ++no;
         }
-      return edge / std::max(ne, 1) - outside / std::max(no, 1);
+      return under / std::max(nu, 1) - outside / std::max(no, 1);
     };
     const double here = contrast(0, 0);
     EXPECT_GT(here, 5.0);

@@ -62,6 +62,18 @@ TEST(ResourceFiles, BitmapsAre24BitWithTheirSizes) {
   }
 }
 
+TEST(ResourceFiles, DialogCardsReachTheirSquareCorners) {
+  // The dialog windows are square: near a corner the card shows as it does in the middle of that side,
+  // not something round it.
+  for (const char* file : {"about.bmp", "clearall.bmp", "newsticker.bmp"}) {
+    SCOPED_TRACE(file);
+    const artfiles::Picture p = artfiles::ReadPicture(ResPath(file), "BM");
+    ASSERT_EQ(p.error, "");
+    for (auto [x, y] : {std::pair{8, 8}, {p.w - 9, 8}, {8, p.h - 9}, {p.w - 9, p.h - 9}})
+      EXPECT_EQ(p.at(x, y), p.at(p.w / 2, y)) << x << "," << y;
+  }
+}
+
 TEST(ResourceFiles, CursorHasItsHotSpotOnTheOpaqueTip) {
   const auto b = ReadAll(ResPath("arrow.cur"));
   ASSERT_GE(b.size(), 22u + 40u);

@@ -20,7 +20,9 @@ Screen* g_pScreen = nullptr;
 
 const CAnimViewLinks kTestLinks = {
     []() -> StickerOverPosition* { return new StickerOverPosition(); },
+    [](const StickerOverPosition* c) { return c->IsValid(); },
     [](StickerOverPosition* c) { return c->IsOverPosition(); },
+    [](StickerOverPosition* c) { delete c; },
     [](HWND, int index) { g_pScreen->calls.push_back("sound " + std::to_string(index)); },
     []() { g_pScreen->calls.push_back("release button"); },
     [](int mode) {

@@ -16,7 +16,7 @@ struct Note {
   RECT second;
 };
 
-struct Recorder : CSpriteObserver {
+struct Recorder final : CSpriteObserver {
   std::vector<Note> notes;
   void OnSpriteChanged(CSprite* s, int code, const RECT* a, const RECT* b) override {
     notes.push_back(Note{s, code, a ? *a : RECT{}, b != nullptr, b ? *b : RECT{}});

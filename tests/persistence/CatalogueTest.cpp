@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "PersistenceFixture.h"
 #include "persistence/CheckFile.h"
+#include "persistence/FileManager.h"
 #include "persistence/FileNames.h"
 #include "persistence/SpriteSheetInfo.h"
 #include "play/DeleteAll.h"
@@ -119,9 +121,20 @@ TEST_F(PersistenceTest, ClearingWritesBothPageFilesWithTheHeaderOnly) {
   EXPECT_EQ(ReadBytes(page11), std::string("\x08\x00\x00\x00TSYSTK05\x00\x05\x00\x00", 16));
   EXPECT_EQ(ReadBytes(page12), EmptyPage());
 
+  std::filesystem::remove(InBase("log.txt"));
   std::filesystem::rename(InBase("save005"), InBase("save005.away"));
-  CDeleteAll().ClearPageFiles();  // errors are swallowed
+  // No file to write, and none in the way: both pages are empty all the same; each failure is reported.
+  EXPECT_TRUE(CDeleteAll().ClearPageFiles());
   std::filesystem::rename(InBase("save005.away"), InBase("save005"));
+  const std::vector<std::string> lines = LogLines();
+  std::string path;
+  CFileManager::MakePath(path, "\\save005\\page12.sav");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "The book cannot be saved: " + path), 1);
+  // A directory in a page's place can be neither written nor removed.
+  std::filesystem::remove(page12);
+  std::filesystem::create_directory(page12);
+  EXPECT_FALSE(CDeleteAll().ClearPageFiles());
+  std::filesystem::remove(page12);
   EXPECT_TRUE(tsy::test::MessageBoxes().empty()) << "nothing to close: no assertion";
 }
 

@@ -38,7 +38,7 @@ TEST_F(OptionsTest, BadFilesAreRewrittenWithTheDefault) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::string logged;  // empty: nothing logged
+    std::string logged;  // empty: only the reader's catch is logged
   } cases[] = {
       {"tag differs in its last character", Str("TSYGOPTX") + Long(1280) + Long(0),
        "CInitialization::DeSerialize: file text is wrong"},
@@ -56,11 +56,10 @@ TEST_F(OptionsTest, BadFilesAreRewrittenWithTheDefault) {
     CInitialization options(Base());
     EXPECT_EQ(CInitialization::ms_ShowNewStickerHelp, 1);
     EXPECT_EQ(ReadBytes(path_), Options(1));
-    if (c.logged.empty()) {
-      EXPECT_EQ(Log(), "");
-    } else {
-      EXPECT_EQ(LogLines(), std::vector<std::string>{c.logged});
-    }
+    std::vector<std::string> expected;
+    if (!c.logged.empty()) expected.push_back(c.logged);
+    expected.push_back("CInitialization::ReadOptions: catch(...)");
+    EXPECT_EQ(LogLines(), expected);
   }
 }
 
@@ -68,8 +67,9 @@ TEST_F(OptionsTest, UnwritableDirectoryKeepsTheSettingForTheRun) {
   const std::string missing = Base() + "\\nodir";
   CInitialization options(missing);
   EXPECT_EQ(CInitialization::ms_ShowNewStickerHelp, 1);
-  EXPECT_EQ(LogLines(), std::vector<std::string>{"Serializer::Serializer: unable to open: " + missing +
-                                                 "\\options05.dta"});
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"CInitialization::ReadOptions: catch(...)",
+                                                  "Serializer::Serializer: unable to open: " + missing + "\\options05.dta",
+                                                  "CInitialization::WriteOptions: catch(...)"}));
 }
 
 }  // namespace

@@ -38,8 +38,6 @@ TEST(PlacementTable, PlacesOfTheBook) {
     EXPECT_EQ(PageIndexOfPageNumber(number), index) << number;
 }
 
-const CAnimViewLinks kNoLinks = {};
-
 class PlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,7 +55,7 @@ class PlacementTest : public ::testing::Test {
     return s;
   }
   CAnimDoc doc;
-  CAnimView view{kNoLinks};
+  CAnimView view{kNoAnimViewLinks};
 };
 
 TEST_F(PlacementTest, StrictTwentyPixelsOnThePageShown) {

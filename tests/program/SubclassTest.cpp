@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "play/ButtonSet.h"
 #include "play/PlayingPhase.h"
 #include "ui/Subclass.h"
 
@@ -15,6 +16,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 class SubclassTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    LinkButtonSubclasses();
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = ParentProc;

@@ -102,8 +102,11 @@ extern const Place kPlaces[13];
 struct StickerArt {
   Rgb pic;                    // magenta outside the cut
   std::vector<uint8_t> mask;  // 1 inside the cut
+  std::vector<uint8_t> ink;   // 1 where the art itself is: the sticker's own silhouette
 };
 std::vector<StickerArt> MakeStickers();  // all 224, in index order
+// Squared distance of every pixel of a w x h grid to the nearest pixel of the set (1 = in the set).
+std::vector<double> SquaredDistance(const std::vector<uint8_t>& set, int w, int h);
 
 // Output collected by the generator: every file by relative name, plus the pictures for review.
 struct Output {
@@ -127,6 +130,9 @@ void MakeDialogs(Output& out, const std::vector<StickerArt>& stickers);
 void MakeSounds(Output& out);
 void MakeMusic(Output& out);
 void MakeContactSheet(Output& out, const std::vector<StickerArt>& stickers);
+
+// A page's scene (11 or 12), with the dashed places of its stickers when outlines is true.
+Rgb PageScene(int number, const std::vector<StickerArt>& stickers, bool outlines);
 
 // The frame round the page (1024 x 768, the page area left empty); buttons and labels cut
 // their backgrounds from it so that their corners blend in.

@@ -86,6 +86,22 @@ Rgb PlayingScreen(Output& out, const std::vector<StickerArt>& st) {
   return s;
 }
 
+// A sticker's place on its page beside the same place with the sticker stuck, twice the size.
+Rgb PlaceBesideSticker(Output& out, const StickerArt& st, const Place& p) {
+  constexpr int kMargin = 8;
+  const Rgb& page = out.pictures[p.page == 11 ? "p0011.dat" : "p0012.dat"];
+  const Rgb place = Crop(page, p.x - kMargin, p.y - kMargin, st.pic.w + 2 * kMargin, st.pic.h + 2 * kMargin);
+  Rgb stuck = place;
+  Paste(stuck, st.pic, kMargin, kMargin, kMagenta);
+  Rgb both(2 * (2 * place.w + kMargin), 2 * place.h, 0xF4F0F6);
+  for (int y = 0; y < both.h; ++y)
+    for (int x = 0; x < place.w * 2; ++x) {
+      both.at(x, y) = place.at(x / 2, y / 2);
+      both.at(x + 2 * (place.w + kMargin), y) = stuck.at(x / 2, y / 2);
+    }
+  return both;
+}
+
 // Lays out labelled pictures in rows.
 class Sheet {
  public:
@@ -148,6 +164,12 @@ void MakeContactSheet(Output& out, const std::vector<StickerArt>& st) {
   sheet.Heading("The screens as the program composes them");
   sheet.Add("opening screen", OpeningScreen(out));
   sheet.Add("playing screen (page 11, sheet 2)", PlayingScreen(out, st));
+  sheet.Heading("Sticker places: each place beside its sticker stuck there (twice the size)");
+  for (const Place& p : kPlaces) {
+    char label[64];
+    std::snprintf(label, sizeof label, "%s on page %d at (%d, %d)", Sticker(p.index).name, p.page, p.x, p.y);
+    sheet.Add(label, PlaceBesideSticker(out, st[p.index], p));
+  }
   sheet.Heading("Stickers-left counter, every count from 224 down to 0");
   Rgb strip(10 * 200, 23 * 30, 0xF4F0F6);
   for (int n = 224; n >= 0; --n) {

@@ -6,20 +6,18 @@
 namespace art {
 namespace {
 
-// A paper card filling a 360 x 360 dialog, with a plum border.
+// A paper card filling the whole 360 x 360 dialog (the window is square, so are the card's corners):
+// a band of colour at the top, an edge of the same colour all round, rounded stitching inside.
 void DialogCard(cairo_t* cr, uint32_t band) {
-  SetColour(cr, kRim);
-  cairo_paint(cr);
   SetColour(cr, kPaper);
-  RoundedRect(cr, 6, 6, 348, 348, 22);
-  cairo_fill(cr);
+  cairo_paint(cr);
   SetColour(cr, band);
-  cairo_save(cr);
-  RoundedRect(cr, 6, 6, 348, 348, 22);
-  cairo_clip(cr);
-  cairo_rectangle(cr, 6, 6, 348, 58);
+  cairo_rectangle(cr, 0, 0, 360, 64);
   cairo_fill(cr);
-  cairo_restore(cr);
+  SetColour(cr, Mix(band, kInk, 0.25));
+  cairo_set_line_width(cr, 4);
+  cairo_rectangle(cr, 2, 2, 356, 356);
+  cairo_stroke(cr);
   StitchedRect(cr, 16, 16, 328, 328, 16, band, 0.5, 3, 8, 6);
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "Art.h"
 
@@ -305,8 +306,8 @@ Rgb Title(const std::vector<StickerArt>& st) {
     cairo_rectangle(cr, 34, 60 + i * 100, 32, 6);
     cairo_fill(cr);
   }
-  // Stitched border on the cover.
-  StitchedRect(cr, 88, 28, 332, 412, 16, 0xFFE9E3, 0.9, 2.5, 8, 6);
+  // Stitched border on the cover, low enough to pass below the start button's strip.
+  StitchedRect(cr, 88, 28, 332, 420, 16, 0xFFE9E3, 0.9, 2.5, 8, 6);
   // Title plate.
   PaperPlate(cr, 104, 44, 302, 128, 20, 6);
   UseFont(cr, Font::Bold, 64);
@@ -320,9 +321,9 @@ Rgb Title(const std::vector<StickerArt>& st) {
   DecoSticker(cr, st[104], 356, 270, 0.85, 0.2);    // dolphin
   DecoSticker(cr, st[112], 372, 372, 0.6, -0.25);   // strawberry
   DecoSticker(cr, st[65], 135, 362, 0.6, 0.15);     // balloon
-  // Room for the start button: a pale strip it sits on (button at 168..292, 388..438).
+  // Room for the start button: a pale strip it sits on (button at 168..292, 388..438), inside the stitching.
   SetColour(cr, 0xFFFFFF, 0.28);
-  RoundedRect(cr, 156, 380, 148, 66, 18);
+  RoundedRect(cr, 160, 382, 140, 61, 16);
   cairo_fill(cr);
   return s.ToRgb();
 }
@@ -589,44 +590,128 @@ void Sea(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-// The faint dashed silhouette of a sticker at its place.
-void Outline(Rgb& page, const StickerArt& st, int px, int py) {
-  const int w = st.pic.w, h = st.pic.h;
-  auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && st.mask[size_t(y) * w + x]; };
-  double cx = 0, cy = 0, n = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (in(x, y)) cx += x, cy += y, n += 1;
-  cx /= n, cy /= n;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!in(x, y)) continue;
-      const int X = px + x, Y = py + y;
-      if (X < 0 || Y < 0 || X >= page.w || Y >= page.h) continue;
-      bool edge = false;
-      for (int dy = -2; dy <= 2 && !edge; ++dy)
-        for (int dx = -2; dx <= 2 && !edge; ++dx)
-          if (std::abs(dx) + std::abs(dy) <= 2 && !in(x + dx, y + dy)) edge = true;
-      uint32_t& c = page.at(X, Y);
-      if (edge) {
-        const double along = std::atan2(y - cy, x - cx) * 46.0;
-        const bool dash = int(std::floor(along / 7.0)) % 2 == 0;
-        c = dash ? Mix(c, 0xFFFFFF, 0.75) : Mix(c, 0xFFFFFF, 0.25);
-      } else {
-        c = Mix(c, 0xFFFFFF, 0.22);
+struct Point {
+  double x, y;
+};
+
+// The closed lines where f crosses level, f sampled on a w x h grid whose border samples are all
+// outside (inside: f < level). Marching squares; every line keeps the inside on the same side, and
+// a saddle cell joins its inside corners when its centre is inside.
+std::vector<std::vector<Point>> Contours(const std::vector<double>& f, int w, int h, double level) {
+  auto key = [w](int x, int y, bool vertical) { return (size_t(y) * w + x) * 2 + (vertical ? 1 : 0); };
+  std::map<size_t, size_t> next;
+  std::map<size_t, Point> at;
+  for (int y = 0; y + 1 < h; ++y)
+    for (int x = 0; x + 1 < w; ++x) {
+      // Corners clockwise from the top left, and the edge leaving each corner clockwise.
+      const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
+      const size_t edge[4] = {key(x, y, false), key(x + 1, y, true), key(x, y + 1, false), key(x, y, true)};
+      double v[4];
+      bool in[4];
+      for (int k = 0; k < 4; ++k) v[k] = f[size_t(cy[k]) * w + cx[k]], in[k] = v[k] < level;
+      int entering[2], leaving[2], ne = 0, nl = 0;
+      for (int k = 0; k < 4; ++k) {
+        const int k1 = (k + 1) % 4;
+        if (in[k] == in[k1]) continue;
+        const double t = (level - v[k]) / (v[k1] - v[k]);
+        at[edge[k]] = Point{cx[k] + t * (cx[k1] - cx[k]), cy[k] + t * (cy[k1] - cy[k])};
+        if (in[k1]) entering[ne++] = k;
+        else leaving[nl++] = k;
+      }
+      if (ne == 1) {
+        next[edge[leaving[0]]] = edge[entering[0]];
+      } else if (ne == 2) {
+        const bool joined = (v[0] + v[1] + v[2] + v[3]) / 4 < level;
+        for (int i = 0; i < 2; ++i) {
+          // The entering edge before this leaving one (clockwise), or after it when the centre joins.
+          const int l = leaving[i];
+          int pick = -1;
+          for (int step = 1; step < 4 && pick < 0; ++step) {
+            const int k = joined ? (l + step) % 4 : (l + 4 - step) % 4;
+            if (k == entering[0] || k == entering[1]) pick = k;
+          }
+          next[edge[l]] = edge[pick];
+        }
       }
     }
+  std::vector<std::vector<Point>> lines;
+  while (!next.empty()) {
+    std::vector<Point> line;
+    size_t k = next.begin()->first;
+    for (auto it = next.find(k); it != next.end(); it = next.find(k)) {
+      line.push_back(at[k]);
+      k = it->second;
+      next.erase(it);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
-Rgb Page(int number, const std::vector<StickerArt>& st) {
+double Area(const std::vector<Point>& line) {
+  double a = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const Point& p = line[i];
+    const Point& q = line[(i + 1) % line.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a / 2;
+}
+
+// The place of a sticker: its own silhouette grown a little, faintly filled and dashed. It stays
+// inside the sticker's cut, so the sticker covers it once stuck.
+void Outline(cairo_t* cr, const StickerArt& st, int px, int py) {
+  constexpr int kPad = 3;
+  constexpr double kGrow = 2.0, kLine = 2.0;
+  const int w = st.pic.w + 2 * kPad, h = st.pic.h + 2 * kPad;
+  std::vector<uint8_t> ink(size_t(w) * h, 0);
+  for (int y = 0; y < st.pic.h; ++y)
+    for (int x = 0; x < st.pic.w; ++x) ink[size_t(y + kPad) * w + x + kPad] = st.ink[size_t(y) * st.pic.w + x];
+  std::vector<double> f = SquaredDistance(ink, w, h);
+  for (double& d : f) d = std::sqrt(d);
+  cairo_save(cr);
+  cairo_translate(cr, px - kPad + 0.5, py - kPad + 0.5);  // samples sit at pixel centres
+  cairo_new_path(cr);
+  for (std::vector<Point>& line : Contours(f, w, h, kGrow)) {
+    if (std::abs(Area(line)) < 30) continue;  // specks
+    // One pass of smoothing takes off the pixel steps.
+    std::vector<Point> smooth(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+      const Point& a = line[(i + line.size() - 1) % line.size()];
+      const Point& b = line[(i + 1) % line.size()];
+      smooth[i] = Point{(a.x + 2 * line[i].x + b.x) / 4, (a.y + 2 * line[i].y + b.y) / 4};
+    }
+    cairo_move_to(cr, smooth[0].x, smooth[0].y);
+    for (size_t i = 1; i < smooth.size(); ++i) cairo_line_to(cr, smooth[i].x, smooth[i].y);
+    cairo_close_path(cr);
+  }
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  SetColour(cr, 0xFFFFFF, 0.22);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, kLine);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  SetColour(cr, 0xFFFFFF, 0.25);
+  cairo_stroke_preserve(cr);
+  const double dash[2] = {6, 4};
+  cairo_set_dash(cr, dash, 2, 0);
+  SetColour(cr, 0xFFFFFF, 0.7);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+Rgb PageScene(int number, const std::vector<StickerArt>& st, bool outlines) {
   Surface s(844, 588);
   if (number == 11) Farm(s.cr());
   else Sea(s.cr());
-  Rgb out = s.ToRgb();
-  for (const Place& p : kPlaces)
-    if (p.page == number) Outline(out, st[p.index], p.x, p.y);
-  return out;
+  if (outlines)
+    for (const Place& p : kPlaces)
+      if (p.page == number) Outline(s.cr(), st[p.index], p.x, p.y);
+  return s.ToRgb();
 }
+
+namespace {
 
 Rgb Corners() {
   Rgb out(32, 8, kMagenta);
@@ -659,8 +744,8 @@ void MakeScreenArt(Output& out, const std::vector<StickerArt>& st) {
   put("m0002.dat", Corners());
   put("m0001.dat", Pattern());
   put("m0005.dat", Title(st));
-  put("p0011.dat", Page(11, st));
-  put("p0012.dat", Page(12, st));
+  put("p0011.dat", PageScene(11, st, true));
+  put("p0012.dat", PageScene(12, st, true));
 
   std::vector<Rgb> marks{PageMark(-1)};
   for (int t = 0; t < 25; ++t) marks.push_back(PageMark(11 + t));

@@ -113,14 +113,6 @@ void Edt1(std::vector<double>& f, int n, int stride, int start) {
   for (int i = 0; i < n; ++i) f[start + size_t(i) * stride] = d[i];
 }
 
-std::vector<double> Distance(const std::vector<uint8_t>& set, int w, int h) {
-  std::vector<double> f(set.size());
-  for (size_t i = 0; i < set.size(); ++i) f[i] = set[i] ? 0 : 1e12;
-  for (int x = 0; x < w; ++x) Edt1(f, h, w, x);
-  for (int y = 0; y < h; ++y) Edt1(f, w, 1, y * w);
-  return f;
-}
-
 // Fills every region not reachable from the border.
 void FillHoles(std::vector<uint8_t>& m, int w, int h) {
   std::vector<uint8_t> outside(m.size(), 0);
@@ -193,13 +185,13 @@ StickerArt Cut(const Layer& art) {
   std::vector<uint8_t> ink(size_t(w) * h);
   for (size_t i = 0; i < ink.size(); ++i) ink[i] = (art.argb[i] >> 24) > 24;
   // Closing: grow by kClose + kEdge, shrink back by kClose, so concave gaps fill and the edge is round.
-  std::vector<double> dIn = Distance(ink, w, h);
+  std::vector<double> dIn = SquaredDistance(ink, w, h);
   std::vector<uint8_t> grown(ink.size()), cut(ink.size());
   const double grow = kClose + kEdge;
   for (size_t i = 0; i < ink.size(); ++i) grown[i] = dIn[i] <= grow * grow;
   std::vector<uint8_t> notGrown(ink.size());
   for (size_t i = 0; i < ink.size(); ++i) notGrown[i] = !grown[i];
-  std::vector<double> dOut = Distance(notGrown, w, h);
+  std::vector<double> dOut = SquaredDistance(notGrown, w, h);
   for (size_t i = 0; i < ink.size(); ++i) cut[i] = dOut[i] > double(kClose) * kClose;
   FillHoles(cut, w, h);
 
@@ -220,6 +212,7 @@ StickerArt Cut(const Layer& art) {
   StickerArt out;
   out.pic = Rgb(x1 - x0 + 1, y1 - y0 + 1, kMagenta);
   out.mask.assign(size_t(out.pic.w) * out.pic.h, 0);
+  out.ink.assign(out.mask.size(), 0);
   auto inCut = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && cut[size_t(y) * w + x]; };
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
@@ -240,11 +233,20 @@ StickerArt Cut(const Layer& art) {
       if (rgb == kMagenta) rgb = 0xFE00FE;  // never the key colour inside
       out.pic.at(x - x0, y - y0) = rgb;
       out.mask[size_t(y - y0) * out.pic.w + (x - x0)] = 1;
+      out.ink[size_t(y - y0) * out.pic.w + (x - x0)] = ink[size_t(y) * w + x];
     }
   return out;
 }
 
 }  // namespace
+
+std::vector<double> SquaredDistance(const std::vector<uint8_t>& set, int w, int h) {
+  std::vector<double> f(set.size());
+  for (size_t i = 0; i < set.size(); ++i) f[i] = set[i] ? 0 : 1e12;
+  for (int x = 0; x < w; ++x) Edt1(f, h, w, x);
+  for (int y = 0; y < h; ++y) Edt1(f, w, 1, y * w);
+  return f;
+}
 
 const char* const kSheetThemes[8] = {"pets and animals", "farm and country", "sky and garden", "sea and beach",
                                      "food and treats",  "things that go",   "bugs and flowers", "toys and play"};

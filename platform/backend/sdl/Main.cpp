@@ -8,8 +8,6 @@
 #include "SdlAudio.h"
 #endif
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
-
 namespace {
 char g_instance;
 }

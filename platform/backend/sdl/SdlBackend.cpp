@@ -10,12 +10,9 @@
 #include <string>
 
 #include "../../gdi/GdiInternal.h"
+#include "X11Size.h"
 
 namespace tsy::backend::sdl {
-
-// X11Size.cpp: the size the X server gives a window.
-bool X11WindowSize(SDL_Window* window, int* w, int* h);
-bool X11Raise(SDL_Window* window);
 
 namespace {
 
@@ -183,6 +180,7 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   bool SetDisplayMode(int, int, int) override {
+    LeaveAlone();
     SDL_GetWindowPosition(window_, &savedX_, &savedY_);
     SDL_GetWindowSize(window_, &savedW_, &savedH_);
     SDL_Rect bounds;
@@ -238,6 +236,7 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   void ShowMain(bool shown) override {
+    if (shown) LeaveAlone();
     bool was = shown_;
     shown_ = shown;
     HWND main = tsy::user::MainWindow();
@@ -254,6 +253,31 @@ class SdlBackend final : public tsy::user::Backend {
     }
     // A hidden main window leaves the real window as it is until Stop: hiding it under a window manager
     // that is still busy with it makes the X server report windows that are gone.
+  }
+
+  // The real window takes the box's size and place before it is first mapped, so the desktop never
+  // shows the screen around it; the box draws its own caption, so the window has no frame.
+  void ShowAlone(HWND window) override {
+    RECT r;
+    if (taken_ || !GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) {
+      ShowMain(true);
+      return;
+    }
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    SDL_SetWindowTitle(window_, title);
+    titled_ = nullptr;
+    SetIcon(tsy::user::MainWindow());
+    alone_ = true;
+    aloneArea_ = r;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowSize(window_, r.right - r.left, r.bottom - r.top);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    Relayout();
+    if (!shown_) {
+      shown_ = true;
+      SDL_ShowWindow(window_);
+    }
   }
 
   void Raise() override {
@@ -323,13 +347,23 @@ class SdlBackend final : public tsy::user::Backend {
     }
   }
 
+  // From a box shown alone back to the window of the whole screen.
+  void LeaveAlone() {
+    if (!alone_) return;
+    alone_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, kW, kH);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    Relayout();
+  }
+
   void Relayout() {
     int ow = kW, oh = kH;
     if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
       ow = kW;
       oh = kH;
     }
-    layout_ = ComputeLayout(ow, oh);
+    layout_ = alone_ ? ComputeLayout(ow, oh, aloneArea_) : ComputeLayout(ow, oh);
     if (trace_)
       std::fprintf(stderr, "sdl: output %dx%d, screen at %d,%d %dx%d\n", ow, oh, layout_.x, layout_.y, layout_.width,
                    layout_.height);
@@ -462,6 +496,8 @@ class SdlBackend final : public tsy::user::Backend {
   RECT pendingRect_{};
   bool taken_ = false;
   bool borderless_ = false;
+  bool alone_ = false;
+  RECT aloneArea_{};
   int savedX_ = 0, savedY_ = 0, savedW_ = kW, savedH_ = kH;
   Layout layout_{kW, kH, 0, 0, kW, kH, true};
   bool trace_ = false;
@@ -474,14 +510,21 @@ SdlBackend* g_backend = nullptr;
 
 }  // namespace
 
-Layout ComputeLayout(int ow, int oh) {
-  double scale = std::min(static_cast<double>(ow) / kW, static_cast<double>(oh) / kH);
+Layout ComputeLayout(int ow, int oh) { return ComputeLayout(ow, oh, RECT{0, 0, kW, kH}); }
+
+Layout ComputeLayout(int ow, int oh, const RECT& part) {
+  int pw = std::max(1, static_cast<int>(part.right - part.left));
+  int ph = std::max(1, static_cast<int>(part.bottom - part.top));
+  double scale = std::min(static_cast<double>(ow) / pw, static_cast<double>(oh) / ph);
   // A whole-number scale keeps the pixels sharp; it is taken when it fills at least 90% of the fit.
   double whole = std::floor(scale);
   bool integer = whole >= 1.0 && whole / scale >= 0.9;
   if (integer) scale = whole;
-  int w = static_cast<int>(std::lround(kW * scale)), h = static_cast<int>(std::lround(kH * scale));
-  return Layout{ow, oh, (ow - w) / 2, (oh - h) / 2, w, h, integer};
+  int w = static_cast<int>(std::lround(pw * scale)), h = static_cast<int>(std::lround(ph * scale));
+  int x = (ow - w) / 2 - static_cast<int>(std::lround(part.left * scale));
+  int y = (oh - h) / 2 - static_cast<int>(std::lround(part.top * scale));
+  return Layout{ow, oh, x, y, static_cast<int>(std::lround(kW * scale)), static_cast<int>(std::lround(kH * scale)),
+                integer};
 }
 
 void MapToScreen(const Layout& l, double px, double py, int* x, int* y) {

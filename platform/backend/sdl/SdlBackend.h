@@ -29,6 +29,8 @@ struct Layout {
 Layout CurrentLayout();
 // The layout for a drawable of that size (pure; used by tests).
 Layout ComputeLayout(int outputWidth, int outputHeight);
+// The same when the drawable shows only that part of the screen (a box shown alone).
+Layout ComputeLayout(int outputWidth, int outputHeight, const RECT& part);
 // A drawable point mapped back to the screen, clamped to it.
 void MapToScreen(const Layout& layout, double px, double py, int* x, int* y);
 

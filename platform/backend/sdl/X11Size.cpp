@@ -1,4 +1,6 @@
 // Kept apart: the X headers define names (None, Bool, ...) that clash with the layer's.
+#include "X11Size.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

@@ -21,15 +21,15 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
-if [ "$case_name" != bare ]; then
+if [ "${case_name%bare}" = "$case_name" ]; then
   command -v openbox >/dev/null || fail "openbox is missing"
   openbox >"$work/wm.log" 2>&1 &
   pids+=($!)
   sleep 0.5
 fi
 export TSY_DEMO_INSTANCE="-window-$case_name-$$"
-case $case_name in windowed | raise | early-box) export TSY_DEMO_WINDOWED=1 ;; esac
-[ "$case_name" = early-box ] && export TSY_DEMO_EARLY_BOX=1
+case $case_name in windowed | raise | early-box*) export TSY_DEMO_WINDOWED=1 ;; esac
+[ "${case_name#early-box}" != "$case_name" ] && export TSY_DEMO_EARLY_BOX=1
 "$demo" >"$work/demo.log" 2>&1 &
 demo_pid=$!
 pids+=($demo_pid)
@@ -75,12 +75,28 @@ case $case_name in
     expect 1277 988 "$red"
     expect 1277 1000 "$black"
     ;;
-  early-box)
-    # The box comes before the program's window: the real window shows it.
+  early-box | early-box-bare)
+    # The box comes before the program's window: the real window is the box alone, centred, no frame.
     geometry
-    expect $((wx + 512)) $((wy + 384)) "srgb(212,208,200)"
+    [ "$ww" -lt 600 ] && [ "$wh" -lt 300 ] || fail "the box's window is ${ww}x${wh}"
+    dx=$((1280 - wx * 2 - ww)) dy=$((1024 - wy * 2 - wh))
+    ((dx * dx <= 1 && dy * dy <= 1)) || fail "the box's window is at $wx,$wy"
+    expect $((wx + 1)) $((wy + 1)) "srgb(0,0,128)"
+    expect $((wx + ww / 2)) $((wy + wh - 4)) "srgb(212,208,200)"
     xdotool key Return
-    expect $((wx + 500)) $((wy + 500)) "$blue"
+    # Then the program's window: the whole screen (the desktop may size and move it in separate steps).
+    got=""
+    for _ in $(seq 50); do
+      geometry
+      if [ "$ww" = 1024 ] && [ "$wh" = 768 ]; then
+        shot
+        got=$(pixel $((wx + 500)) $((wy + 500)))
+        [ "$got" = "$blue" ] && break
+      fi
+      sleep 0.1
+    done
+    [ "$ww" = 1024 ] && [ "$wh" = 768 ] || fail "the program's window is ${ww}x${wh}"
+    [ "$got" = "$blue" ] || fail "the program's window at $wx,$wy shows $got"
     ;;
   raise)
     # Minimised by the desktop, then a second start: the first comes back, raised and active.
@@ -119,7 +135,7 @@ case $case_name in
 esac
 
 # Closing from the desktop sends WM_CLOSE; without a window manager the program's own key does it.
-if [ "$case_name" = bare ]; then xdotool key q; else xdotool key alt+F4; fi
+if [ "${case_name%bare}" != "$case_name" ]; then xdotool key q; else xdotool key alt+F4; fi
 for _ in $(seq 50); do kill -0 $demo_pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $demo_pid 2>/dev/null && fail "the program did not end"
 wait $demo_pid

@@ -100,8 +100,8 @@ TEST_P(ButtonTest, ParentGetsTheDocumentedNotifications) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, ButtonTest, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                           std::string n = info.param.name;
+                         [](const ::testing::TestParamInfo<Row>& param) {
+                           std::string n = param.param.name;
                            for (char& c : n)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;

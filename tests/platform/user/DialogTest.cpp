@@ -1,4 +1,6 @@
 // Dialogs from memory templates and message boxes on the screen.
+#include <cstdlib>
+
 #include "Harness.h"
 #include "Headless.h"
 #include "tsy_test.h"
@@ -281,6 +283,66 @@ TEST_F(MessageBoxTest, BoxIsDrawnCentredAndTheScreenIsRepaintedAfter) {
   Pump();
   EXPECT_NE(centreDuring, 0x808080u) << "the box covers the centre";
   EXPECT_EQ(Pixel(512, 372), 0x808080u) << "the owner repainted what the box covered";
+}
+
+// What the real window is asked to show, as the backend sees it.
+class ShowRecorder final : public tsy::user::Backend {
+ public:
+  std::vector<std::string> calls;
+  void Wait(int timeoutMs) override { tsy::backend::headless::Backend().Wait(timeoutMs); }
+  void Wake() override { tsy::backend::headless::Backend().Wake(); }
+  bool SetDisplayMode(int, int, int) override { return true; }
+  void RestoreDisplayMode() override {}
+  void ShowMain(bool shown) override { calls.push_back(shown ? "main" : "main gone"); }
+  void ShowAlone(HWND window) override {
+    RECT r;
+    char title[64] = "";
+    GetWindowRect(window, &r);
+    GetWindowTextA(window, title, sizeof title);
+    bool centred = std::abs(r.left + r.right - 1024) <= 1 && std::abs(r.top + r.bottom - 768) <= 1;
+    calls.push_back(std::string("alone ") + title + (centred ? " centred" : " off centre") +
+                    (r.right - r.left < 1024 && r.bottom - r.top < 768 ? " small" : " screen-sized"));
+  }
+};
+
+TEST_F(MessageBoxTest, TheRealWindowShowsABoxAloneUntilTheMainWindowShows) {
+  ShowRecorder recorder;
+  tsy::user::SetBackend(&recorder);
+  auto answer = [](HWND owner) {
+    tsy::user::PostKey(VK_RETURN, true);
+    tsy::user::PostKey(VK_RETURN, false);
+    return MessageBoxA(owner, "A file (/opt/x\\data005\\p0011.dat) is missing.", "Error", MB_OK | MB_ICONEXCLAMATION);
+  };
+  EXPECT_EQ(answer(nullptr), IDOK);
+  HWND main = Make("main", WS_POPUP, 0, 0, 1024, 768);
+  EXPECT_EQ(answer(main), IDOK);  // from the main window's WM_CREATE, before it shows
+  ShowWindow(main, SW_SHOW);
+  Pump();
+  EXPECT_EQ(answer(main), IDOK);  // over the main window: nothing new to show
+  ShowWindow(main, SW_HIDE);
+  EXPECT_EQ(answer(main), IDOK);
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"alone Error centred small", "alone Error centred small", "main",
+                                                      "main gone", "alone Error centred small"}));
+  tsy::user::SetBackend(nullptr);
+}
+
+TEST(ShownFileNames, PathsUnderTheFolderAreWrittenAsTheSystemWritesThem) {
+  struct Case {
+    const char* text;
+    const char* folder;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"A file (/opt/t5\\data005\\p0011.dat) is missing.", "/opt/t5", "A file (/opt/t5/data005/p0011.dat) is missing."},
+      {"/my games/t5\\save005\\page11.sav and /my games/t5\\options05.dta", "/my games/t5",
+       "/my games/t5/save005/page11.sav and /my games/t5/options05.dta"},
+      {"Not under it: /elsewhere\\a.dat", "/opt/t5", "Not under it: /elsewhere\\a.dat"},
+      {"A longer name: /opt/t5x\\a.dat", "/opt/t5", "A longer name: /opt/t5x\\a.dat"},
+      {"Ends at a space: /opt/t5\\a.dat \\b", "/opt/t5", "Ends at a space: /opt/t5/a.dat \\b"},
+      {"The folder alone: /opt/t5", "/opt/t5", "The folder alone: /opt/t5"},
+      {"No folder: a\\b", "", "No folder: a\\b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tsy::user::ShownFileNames(c.text, c.folder), c.shown) << c.text;
 }
 
 }  // namespace

@@ -32,6 +32,31 @@ TEST(SdlLayout, FitsWithBarsAndKeepsWholeScalesSharp) {
   }
 }
 
+TEST(SdlLayout, ABoxShownAloneFillsItsWindow) {
+  const RECT box{289, 330, 735, 437};  // 446 x 107, centred on the screen
+  struct Case {
+    int ow, oh;
+    int x, y, w, h;
+    int pointX, pointY;  // where the drawable's first pixel lands on the screen
+  };
+  const Case cases[] = {
+      {446, 107, -289, -330, 1024, 768, 289, 330},    // the window's own size
+      {892, 214, -578, -660, 2048, 1536, 289, 330},   // a high-density window
+  };
+  for (const Case& c : cases) {
+    auto l = ComputeLayout(c.ow, c.oh, box);
+    EXPECT_EQ(l.x, c.x) << c.ow;
+    EXPECT_EQ(l.y, c.y) << c.ow;
+    EXPECT_EQ(l.width, c.w) << c.ow;
+    EXPECT_EQ(l.height, c.h) << c.ow;
+    EXPECT_TRUE(l.integerScale) << c.ow;
+    int x, y;
+    MapToScreen(l, 0.5, 0.5, &x, &y);
+    EXPECT_EQ(x, c.pointX) << c.ow;
+    EXPECT_EQ(y, c.pointY) << c.ow;
+  }
+}
+
 TEST(SdlLayout, PointerMapsBackAndIsClampedInTheBars) {
   auto l = ComputeLayout(1280, 1024);
   struct Case {

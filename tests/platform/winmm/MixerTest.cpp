@@ -23,6 +23,13 @@ namespace audio = tsy::audio;
 
 namespace {
 
+// The audio is closed at the end as the program closes it, so that no opening thread outlives the tests.
+class CloseAudioAtExit : public ::testing::Environment {
+ public:
+  void TearDown() override { CloseAudio(); }
+};
+::testing::Environment* const g_closeAudio = ::testing::AddGlobalTestEnvironment(new CloseAudioAtExit);
+
 std::vector<unsigned char> Wave(int rate, int channels, int bits, const std::vector<int>& samples, int format = 1,
                                 int declaredData = -1) {
   std::vector<unsigned char> w;

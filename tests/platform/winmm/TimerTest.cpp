@@ -16,7 +16,7 @@ struct Probe {
   std::atomic<UINT> lastId{0};
   int sleepMs = 0;
   bool killSelf = false;
-  MMRESULT selfKill = 1234;
+  std::atomic<MMRESULT> selfKill{1234};
 };
 
 void CALLBACK Tick(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {

@@ -1,4 +1,6 @@
 // The program's page view, linked to the playing screen, the cursor, the sounds and the counter.
+#include "app/AnimViewLinks.h"
+
 #include "app/Cursor.h"
 #include "audio/SoundEffect.h"
 #include "graphics/AnimView.h"
@@ -11,7 +13,9 @@ namespace {
 
 const CAnimViewLinks kProgramLinks = {
     []() -> StickerOverPosition* { return new StickerOverPosition(); },
+    [](const StickerOverPosition* checker) { return checker->IsValid(); },
     [](StickerOverPosition* checker) { return checker->IsOverPosition(); },
+    [](StickerOverPosition* checker) { delete checker; },
     [](HWND window, int index) { SoundEffect sound(window, index); },
     []() { PlayingPhase.ReleaseStickerButton(); },
     [](int mode) { g_Cursor.SetCursorMode(mode); },
@@ -24,4 +28,4 @@ const CAnimViewLinks kProgramLinks = {
 
 }  // namespace
 
-CAnimView g_AnimView(kProgramLinks);
+void LinkAnimView() { g_AnimView.SetLinks(kProgramLinks); }
