@@ -80,13 +80,19 @@ void StickersUsed::BringIntoAgreement(bool recordRead) {
     const char* name = g_PageSaveNames[page];
     std::string path;
     CFileManager::MakePath(path, name);
-    PageFileContent content = clearing ? PageFileContent{} : ReadPageFile(path);
-    bool rewrite = clearing;
+    PageFileContent content = ReadPageFile(path);
+    bool rewrite = false;
+    // A page that cannot be opened holds no sticker this run can show: cleared as it is.
+    if (clearing && content.state != PageFileState::Unreadable) {
+      content = PageFileContent();
+      content.state = PageFileState::Read;
+    }
     switch (content.state) {
       case PageFileState::Read:
+        rewrite = clearing;
         break;
       case PageFileState::Missing:
-        if (!clearing) WriteLog("StickersUsed: %s is missing: written empty", name);
+        WriteLog("StickersUsed: %s is missing: written empty", name);
         rewrite = true;
         break;
       case PageFileState::Unreadable:

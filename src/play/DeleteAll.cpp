@@ -29,7 +29,9 @@ bool CDeleteAll::ClearPageFile(const std::string& relativeName) {
 
 bool CDeleteAll::WriteEmptyPageFile(const std::string& fullPath) {
   if (WritePageFile(fullPath, {})) return true;
-  // A missing page file is an empty page too, and removing one works even on a full disk.
+  // No file there, or a directory in the way, is an empty page too; removing a file works even on a
+  // full disk.
   const DWORD attributes = GetFileAttributesA(fullPath.c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES || (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && DeleteFileA(fullPath.c_str()));
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+         DeleteFileA(fullPath.c_str());
 }

@@ -16,7 +16,7 @@ class CDeleteAll : public IValid {
   bool ClearPageFiles();
   // One page save file, by its name relative to the base directory.
   bool ClearPageFile(const std::string& relativeName);
-  // The page save header alone, or no file when that cannot be written; false when neither works.
+  // The page save header alone, or no file when that cannot be written; false when a file stays.
   // A failure to write is reported as the book not saved.
   bool WriteEmptyPageFile(const std::string& fullPath);
 

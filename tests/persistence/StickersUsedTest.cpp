@@ -255,6 +255,16 @@ TEST_F(StickersUsedTest, AnInterruptedClearAllIsFinishedAtTheStart) {
   EXPECT_FALSE(Exists(mark));
   EXPECT_EQ(LogLines().at(1), "StickersUsed: a clear all was under way: it is finished");
 
+  // A directory in a page's place does not keep the mark: the next start clears nothing more.
+  std::filesystem::remove(page12_);
+  std::filesystem::create_directory(page12_);
+  WriteBytes(page11_, page11Bytes_);
+  ASSERT_TRUE(su_->BeginClearAll());
+  su_->ReadStickersUsed();
+  EXPECT_FALSE(Exists(mark));
+  ExpectUsed({});
+  std::filesystem::remove(page12_);
+
   WriteBytes(page12_, page12Bytes_);
   ASSERT_TRUE(su_->BeginClearAll());
   su_->EndClearAll();
