@@ -29,9 +29,12 @@ int64_t ThreadCpu() {
 
 struct Lateness {
   int64_t start = 0;
-  int64_t first = 0;
-  std::vector<int64_t> late;  // ns after each deadline
+  int64_t firstDue = 0;
+  int64_t lastNow = 0;
+  std::vector<int64_t> late;  // ns after each callback's due moment
   size_t wanted = 0;
+  int64_t offGrid = 0;  // due moments not a whole number of periods after the first
+  int64_t wakeups = 0;  // batches: callbacks more than 0.2 ms after the one before
   int64_t cpuFirst = 0, cpuLast = 0;
   std::atomic<bool> done{false};
 };
@@ -40,10 +43,12 @@ void CALLBACK OnTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   auto* l = reinterpret_cast<Lateness*>(user);
   if (l->done) return;
   int64_t now = Now();
-  if (l->late.empty()) l->first = now;
-  // Lateness against the grid the timer set at its first call.
-  int64_t deadline = l->first + int64_t(l->late.size()) * 1000000;
-  l->late.push_back(now - deadline);
+  int64_t due = tsy::winmm::TimerCallbackDueNs();
+  if (l->late.empty()) l->firstDue = due;
+  if (due - l->firstDue != int64_t(l->late.size()) * 1000000) ++l->offGrid;
+  if (l->late.empty() || now - l->lastNow > 200000) ++l->wakeups;
+  l->lastNow = now;
+  l->late.push_back(now - due);
   if (l->late.size() == 1) l->cpuFirst = ThreadCpu();
   if (l->late.size() == l->wanted) {
     l->cpuLast = ThreadCpu();
@@ -51,7 +56,8 @@ void CALLBACK OnTick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   }
 }
 
-// TSY_TIMER_SECONDS sets the length of the run (60 by default; 600 to look for drift).
+// TSY_TIMER_SECONDS sets the length of the run (60 by default; 600 to look for drift). The timer
+// runs its 1 ms periods in batches: lateness is against each callback's own due moment.
 void BM_TimerLateness(benchmark::State& state) {
   const char* env = std::getenv("TSY_TIMER_SECONDS");
   const int seconds = env ? std::max(1, std::atoi(env)) : 60;
@@ -70,14 +76,11 @@ void BM_TimerLateness(benchmark::State& state) {
     state.counters["median_us"] = sorted[sorted.size() / 2] / 1e3;
     state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] / 1e3;
     state.counters["worst_us"] = sorted.back() / 1e3;
-    // Callbacks more than 5 ms late: the machine held the thread up (a stall of more than 100
-    // periods makes the timer skip ahead, which shows as a constant offset afterwards).
-    state.counters["over_5ms"] = double(std::count_if(l.late.begin(), l.late.end(), [&](int64_t v) {
-      return v - sorted[sorted.size() / 2] > 5000000;
-    }));
-    state.counters["last_us"] = l.late.back() / 1e3;  // drift: the last deadline against the first
-    state.counters["first_call_us"] = (l.first - l.start - 1000000) / 1e3;  // the thread's start
-    // The floor on a given machine: a bare loop of 1 ms absolute sleeps.
+    // Due moments off the grid: the timer drifted or skipped (a stall of more than 100 periods).
+    state.counters["off_grid"] = double(l.offGrid);
+    state.counters["wakeups_per_s"] = double(l.wakeups) / seconds;
+    state.counters["first_call_us"] = (l.firstDue - l.start - 1000000) / 1e3;  // the thread's start
+    // The thread's CPU for its periods, batching included.
     state.counters["cpu_pct"] = 100.0 * double(l.cpuLast - l.cpuFirst) / (double(l.late.size() - 1) * 1e6);
   }
 }

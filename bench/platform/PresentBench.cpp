@@ -1,5 +1,7 @@
 // The SDL backend's presentation: idle cost, and a changed 100 x 100 area against the whole screen.
-// Needs a display (for example Xvfb); run by hand: bench_platform_present
+// Needs a display (for example Xvfb); run by hand: bench_platform_present. The path it measures is
+// the one the display gives (the window surface without a GPU); TSY_SDL_PRESENT=renderer measures
+// the renderer beside it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -17,6 +19,13 @@ double CpuSeconds() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Times this thread was woken: its voluntary context switches.
+long Wakeups() {
+  rusage u;
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
 }
 
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
@@ -42,7 +51,7 @@ tsy::user::Backend* Setup() {
   return backend;
 }
 
-// Runs the program's idle loop (peek, sleep 10 ms) with nothing changing.
+// Runs the program's idle loop (peek, Sleep(10)) with nothing changing.
 void Pump(std::chrono::milliseconds span) {
   auto end = std::chrono::steady_clock::now() + span;
   MSG msg;
@@ -51,7 +60,7 @@ void Pump(std::chrono::milliseconds span) {
       GetMessageA(&msg, nullptr, 0, 0);
       DispatchMessageA(&msg);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Sleep(10);
     }
   }
 }
@@ -65,11 +74,13 @@ void BM_IdleTenSeconds(benchmark::State& state) {
   for (auto _ : state) {
     auto before = tsy::backend::sdl::GetStats();
     double cpu = CpuSeconds();
+    long wakeups = Wakeups();
     Pump(std::chrono::seconds(10));
     double used = CpuSeconds() - cpu;
     auto after = tsy::backend::sdl::GetStats();
     state.counters["cpu_percent_of_one_core"] = used / 10.0 * 100.0;
     state.counters["frames_presented"] = static_cast<double>(after.presents - before.presents);
+    state.counters["wakeups_per_s"] = static_cast<double>(Wakeups() - wakeups) / 10.0;
   }
 }
 BENCHMARK(BM_IdleTenSeconds)->Iterations(1)->Unit(benchmark::kMillisecond);

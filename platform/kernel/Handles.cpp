@@ -1,12 +1,8 @@
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "KernelInternal.h"
 
@@ -113,44 +109,6 @@ DWORD ErrorFromErrno(int error, const std::string& path) {
 BOOL FailErrno(const std::string& path) {
   SetLastError(ErrorFromErrno(errno, path));
   return FALSE;
-}
-
-std::string RuntimeDirectory() {
-  const char* dir = getenv("XDG_RUNTIME_DIR");
-  struct stat st;
-  if (dir && *dir && stat(dir, &st) == 0 && S_ISDIR(st.st_mode)) return dir;
-  return "/tmp";
-}
-
-std::string SafeName(LPCSTR name) {
-  std::string out;
-  for (const char* p = name; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || c == '.';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      static const char hex[] = "0123456789abcdef";
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-NamedObjectGuard::NamedObjectGuard() {
-  const std::string path = RuntimeDirectory() + "/tsy-kernel.guard";
-  m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (m_fd >= 0) {
-    while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-}
-
-NamedObjectGuard::~NamedObjectGuard() {
-  if (m_fd >= 0) close(m_fd);
 }
 
 }  // namespace tsy::kernel

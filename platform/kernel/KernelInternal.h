@@ -34,8 +34,15 @@ std::string PosixPath(LPCSTR path);
 DWORD ErrorFromErrno(int error, const std::string& path);
 // Sets the last error from errno and returns false.
 BOOL FailErrno(const std::string& path);
-// A directory for lock files: $XDG_RUNTIME_DIR, else /tmp.
-std::string RuntimeDirectory();
+// The directory of this account's named objects: $XDG_RUNTIME_DIR when it exists, else "tsy-<uid>" in the
+// temporary directory ($TMPDIR, else /tmp), made on first use. Checked on every call: it must be a directory
+// of this user with mode 0700 (the fallback one not a symbolic link); otherwise false, with the reason in why.
+bool RuntimeDirectory(std::string* dir, std::string* why);
+// Opens a file of that directory (made with mode 0600 under O_CREAT) without following a symbolic link;
+// only a plain file of this user is accepted. -1 with errno and the reason in why otherwise.
+int OpenNamedFile(const std::string& path, int flags, std::string* why);
+// One line on stderr for a named object that could not be made (each line once per process).
+void ReportNamedObjectFailure(const std::string& line);
 // A kernel object name made safe for a file name.
 std::string SafeName(LPCSTR name);
 

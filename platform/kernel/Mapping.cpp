@@ -1,5 +1,6 @@
 // File mappings and views; named sections shared between processes.
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -65,23 +66,30 @@ HANDLE Fail(DWORD error) {
 // The first holder (the one that gets the exclusive lock) makes the memory anew;
 // the guard keeps that decision and the removal by the last holder apart.
 HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
+  auto failed = [&](const std::string& why, DWORD error) {
+    ReportNamedObjectFailure("named section \"" + std::string(lpName) + "\" not made: " + why);
+    return Fail(error);
+  };
   const std::string safe = SafeName(lpName);
+  if (safe.size() > 200) return Fail(ERROR_FILENAME_EXCED_RANGE);
   // Both files live in the runtime directory, so that directory is the whole namespace
   // of named objects (as it is for mutexes).
-  const std::string lockPath = RuntimeDirectory() + "/tsy-section-" + safe + ".lock";
-  const std::string memoryPath = RuntimeDirectory() + "/tsy-section-" + safe + ".mem";
-  if (safe.size() > 200) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  std::string dir, why;
+  if (!RuntimeDirectory(&dir, &why)) return failed(why, ERROR_ACCESS_DENIED);
+  const std::string lockPath = dir + "/tsy-section-" + safe + ".lock";
+  const std::string memoryPath = dir + "/tsy-section-" + safe + ".mem";
 
   NamedObjectGuard guard;
-  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd < 0) return Fail(ErrorFromErrno(errno, lockPath));
+  int lockFd = OpenNamedFile(lockPath, O_RDWR | O_CREAT, &why);
+  if (lockFd < 0) return failed(why, ErrorFromErrno(errno, lockPath));
   bool existed;
   int fd;
   if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
     existed = false;
     unlink(memoryPath.c_str());
-    fd = open(memoryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd = OpenNamedFile(memoryPath, O_RDWR | O_CREAT | O_EXCL, &why);
     if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) {
+      why = memoryPath + ": " + std::strerror(errno);
       close(fd);
       fd = -1;
     }
@@ -92,10 +100,11 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
     existed = true;
     while (flock(lockFd, LOCK_SH) != 0 && errno == EINTR) {
     }
-    fd = open(memoryPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd = OpenNamedFile(memoryPath, O_RDWR | O_CREAT, &why);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) < size) {
       if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        why = memoryPath + ": " + std::strerror(errno);
         close(fd);
         fd = -1;
       }
@@ -103,9 +112,9 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
     if (fd >= 0 && fstat(fd, &st) == 0) size = static_cast<uint64_t>(st.st_size);
   }
   if (fd < 0) {
-    const DWORD error = ErrorFromErrno(errno, lockPath);
+    const DWORD error = ErrorFromErrno(errno, memoryPath);
     close(lockFd);
-    return Fail(error);
+    return failed(why, error);
   }
   auto mapping = std::make_shared<MappingObject>();
   mapping->fd = fd;

@@ -63,15 +63,23 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
   if (lpName && *lpName) {
     Names& names = TheNames();
     std::lock_guard<std::mutex> guard(names.lock);
-    const std::string path = RuntimeDirectory() + "/tsy-mutex-" + SafeName(lpName) + ".lock";
+    std::string dir, why;
+    if (!RuntimeDirectory(&dir, &why)) {
+      ReportNamedObjectFailure("named mutex \"" + std::string(lpName) + "\" not made: " + why);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    const std::string path = dir + "/tsy-mutex-" + SafeName(lpName) + ".lock";
     std::shared_ptr<MutexCore> core = names.cores[path].lock();
     if (core) {
       existed = true;
     } else {
       NamedObjectGuard namedGuard;
-      int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      int fd = OpenNamedFile(path, O_RDWR | O_CREAT, &why);
       if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno, path));
+        const DWORD error = ErrorFromErrno(errno, path);
+        ReportNamedObjectFailure("named mutex \"" + std::string(lpName) + "\" not made: " + why);
+        SetLastError(error);
         return nullptr;
       }
       core = std::make_shared<MutexCore>();

@@ -1,13 +1,17 @@
 // Sleeping and the millisecond clocks.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <time.h>
 
+#include "SleepHook.h"
 #include "tsy_kernel.h"
 #include "tsy_winmm.h"
 
 namespace {
+
+std::atomic<tsy::kernel::SleepHook> g_sleepHook{nullptr};
 
 DWORD MillisecondsSinceBoot() {
   struct timespec ts;
@@ -18,7 +22,13 @@ DWORD MillisecondsSinceBoot() {
 
 }  // namespace
 
+void tsy::kernel::SetSleepHook(SleepHook hook) { g_sleepHook.store(hook); }
+
 void WINAPI Sleep(DWORD dwMilliseconds) {
+  if (dwMilliseconds != 0 && dwMilliseconds != INFINITE) {
+    tsy::kernel::SleepHook hook = g_sleepHook.load();
+    if (hook && hook(dwMilliseconds)) return;
+  }
   if (dwMilliseconds == 0) {
     std::this_thread::yield();
     return;

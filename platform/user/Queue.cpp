@@ -1,8 +1,11 @@
 // The message queue: posted and sent messages, input, paint and timer messages, waiting, and the
 // focus, capture and activation that input routing needs.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "../gdi/GdiInternal.h"
+#include "../kernel/SleepHook.h"
 #include "UserState.h"
 
 namespace tsy::user::detail {
@@ -248,9 +251,18 @@ static int PresentAndDeadline() {
   return wait;
 }
 
+// The thread that reads the queue: what it drew goes to the screen as soon as it sleeps, not one
+// pass of its loop later.
+static std::atomic<std::thread::id> g_readerThread{};
+static bool SleepOnReaderThread(DWORD milliseconds);
+
 // One attempt to find a message; the order is sent, posted, quit, input, paint, timers.
 static bool Fetch(MSG* msg, HWND filter, UINT lo, UINT hi, bool remove) {
   State& s = S();
+  if (g_readerThread.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+    g_readerThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    tsy::kernel::SetSleepHook(&SleepOnReaderThread);
+  }
   ProcessCalls();
   if (s.backend) {
     s.backend->Poll();
@@ -335,10 +347,11 @@ static void SetBlocked(bool blocked) {
   s.idleChanged.notify_all();
 }
 
-// Blocks until something new arrives (or a timer or a frame is due).
-static void WaitForChange() {
+// Blocks until something new arrives (or a timer or a frame is due), at most limitMs when given.
+static void WaitForChange(int limitMs = -1) {
   State& s = S();
   int timeout = PresentAndDeadline();
+  if (limitMs >= 0 && (timeout < 0 || timeout > limitMs)) timeout = limitMs;
   {
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.changeSeq != s.seenSeq || !s.calls.empty()) return;
@@ -356,6 +369,19 @@ static void WaitForChange() {
     s.woken = false;
   }
   SetBlocked(false);
+}
+
+// A program polling with short sleeps while nothing comes sleeps on until input, a message, a timer
+// or a frame is due, at most this long: the thread does not wake a hundred times a second for nothing.
+constexpr DWORD kIdleSleepMs = 100;
+
+static bool SleepOnReaderThread(DWORD milliseconds) {
+  State& s = S();
+  if (!s.backend || std::this_thread::get_id() != g_readerThread.load(std::memory_order_relaxed)) return false;
+  s.backend->Present();
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (milliseconds < kIdleSleepMs) WaitForChange(static_cast<int>(kIdleSleepMs - milliseconds));
+  return true;
 }
 
 void ActivateWindow(Window* w) {

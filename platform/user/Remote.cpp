@@ -6,11 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "UserState.h"
@@ -67,20 +70,68 @@ int Execute(const Request& r) {
   }
 }
 
+// Connections served at once; a connection beyond them is closed unanswered.
+const int kMaxClients = 8;
+std::atomic<int> g_clients{0};
+
+bool PeerCredentials(int s, ucred* cred) {
+  socklen_t len = sizeof *cred;
+  return getsockopt(s, SOL_SOCKET, SO_PEERCRED, cred, &len) == 0 && len == sizeof *cred;
+}
+
+void SetTimeouts(int s, timeval tv) {
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// One request per connection, read within a second: a silent client costs its own thread only.
+void ServeClient(int c) {
+  SetTimeouts(c, timeval{1, 0});
+  Request r{};
+  if (recv(c, &r, sizeof r, 0) == static_cast<ssize_t>(sizeof r)) {
+    Reply reply{0};
+    tsy::user::RunOnUiThread([&] { reply.result = Execute(r); }, 3000);
+    send(c, &reply, sizeof reply, MSG_NOSIGNAL);
+  }
+  close(c);
+  --g_clients;
+}
+
+// Serves this account only: another user's connection is closed unanswered (the first one is logged).
 void Serve(int listener) {
+  bool refusalLogged = false;
   for (;;) {
-    int c = accept(listener, nullptr, nullptr);
+    int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
       return;
     }
-    Request r{};
-    if (recv(c, &r, sizeof r, 0) == static_cast<ssize_t>(sizeof r)) {
-      Reply reply{0};
-      tsy::user::RunOnUiThread([&] { reply.result = Execute(r); }, 3000);
-      send(c, &reply, sizeof reply, MSG_NOSIGNAL);
+    ucred cred{};
+    if (!PeerCredentials(c, &cred) || cred.uid != geteuid()) {
+      if (!refusalLogged) {
+        std::fprintf(stderr,
+                     "user: refused a window call from uid %u of another account (not logged again)\n",
+                     static_cast<unsigned>(cred.uid));
+        refusalLogged = true;
+      }
+      close(c);
+      continue;
     }
-    close(c);
+    if (g_clients.fetch_add(1) >= kMaxClients) {
+      --g_clients;
+      close(c);
+      continue;
+    }
+    try {
+      std::thread(ServeClient, c).detach();
+    } catch (const std::system_error&) {
+      --g_clients;
+      close(c);
+    }
   }
 }
 
@@ -91,14 +142,15 @@ BOOL Call(HWND hwnd, Op op, int arg) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  timeval tv{5, 0};
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  SetTimeouts(s, timeval{5, 0});
   socklen_t len;
   sockaddr_un addr = Address(pid, &len);
   Request r{op, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd)), arg};
   Reply reply{0};
-  bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+  ucred server{};
+  // The name could be taken by anyone: only the window's own process of this account is asked.
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), len) == 0 && PeerCredentials(s, &server) &&
+            server.uid == geteuid() && server.pid == pid &&
             send(s, &r, sizeof r, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof r) &&
             recv(s, &reply, sizeof reply, 0) == static_cast<ssize_t>(sizeof reply);
   close(s);
@@ -130,7 +182,7 @@ void StartRemoteListener() {
     if (s < 0) return;
     socklen_t len;
     sockaddr_un addr = Address(getpid(), &len);
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(s, 4) != 0) {
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(s, 16) != 0) {
       std::fprintf(stderr, "user: cannot listen for other instances: %s\n", std::strerror(errno));
       close(s);
       return;

@@ -12,4 +12,12 @@ int64_t MonotonicNs();
 // callback. A late timer thread runs its callbacks after this moment.
 int64_t TimerCallbackDueNs();
 
+// The longest a periodic timer's period waits for its batch: how late a callback runs at best.
+constexpr int64_t kTimerBatchNs = 10000000;
+// When a message sent now is to be heard: the due moment of the timer callback sending it, or now.
+inline int64_t MessageDueNs() {
+  const int64_t due = TimerCallbackDueNs();
+  return due ? due : MonotonicNs();
+}
+
 }  // namespace tsy::winmm

@@ -1,6 +1,7 @@
 // MIDI output devices: the built-in synthesizer and the ALSA sequencer's ports.
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,10 @@
 namespace tsy::winmm {
 namespace {
 
+// Messages to an ALSA port are scheduled on our own queue this long after they were due: the
+// timer's batch and a margin for the thread to run.
+constexpr int64_t kAlsaLatencyNs = kTimerBatchNs + 10000000;
+
 struct Output {
   DeviceInfo device;
   uint8_t runningStatus = 0;
@@ -34,6 +39,9 @@ struct State {
   bool soundFontSearched = false;
   snd_seq_t* seq = nullptr;
   int seqPort = -1;
+  int seqQueue = -1;
+  int64_t queueZeroNs = 0;  // MonotonicNs when the queue's real time was zero
+  int64_t queueSyncedNs = 0;
   bool seqTried = false;
   std::mutex logLock;
   FILE* log = nullptr;
@@ -57,7 +65,25 @@ snd_seq_t* Sequencer() {
   snd_seq_set_client_name(S().seq, "Tessaly 5");
   S().seqPort = snd_seq_create_simple_port(S().seq, "MIDI out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  S().seqQueue = snd_seq_alloc_named_queue(S().seq, "Tessaly 5");
+  if (S().seqQueue >= 0 && snd_seq_start_queue(S().seq, S().seqQueue, nullptr) >= 0) {
+    snd_seq_drain_output(S().seq);
+  } else {
+    S().seqQueue = -1;  // messages go out directly
+  }
   return S().seq;
+}
+
+// The queue's real time follows the system timer: its offset to the monotonic clock is read
+// again every second so that scheduled messages do not drift.
+void SyncQueue(int64_t nowNs) {
+  if (S().queueSyncedNs && nowNs - S().queueSyncedNs < 1000000000) return;
+  snd_seq_queue_status_t* status;
+  snd_seq_queue_status_alloca(&status);
+  if (snd_seq_get_queue_status(S().seq, S().seqQueue, status) < 0) return;
+  const snd_seq_real_time_t* rt = snd_seq_queue_status_get_real_time(status);
+  S().queueZeroNs = MonotonicNs() - (static_cast<int64_t>(rt->tv_sec) * 1000000000 + rt->tv_nsec);
+  S().queueSyncedNs = nowNs;
 }
 
 std::vector<PortInfo> AlsaPorts(int* ownClient) {
@@ -112,13 +138,21 @@ Output* Find(HMIDIOUT handle) {
   return S().outputs.count(output) ? output : nullptr;
 }
 
-void SendAlsa(const Output& out, uint32_t message) {
+// A message to a port: scheduled at dueNs plus the fixed latency, or at once when dueNs is 0.
+void SendAlsa(const Output& out, uint32_t message, int64_t dueNs) {
   if (!S().seq) return;
   snd_seq_event_t ev;
   snd_seq_ev_clear(&ev);
   snd_seq_ev_set_source(&ev, S().seqPort);
   snd_seq_ev_set_dest(&ev, out.device.client, out.device.port);
-  snd_seq_ev_set_direct(&ev);
+  if (dueNs && S().seqQueue >= 0) {
+    SyncQueue(MonotonicNs());
+    const int64_t at = std::max<int64_t>(0, dueNs + kAlsaLatencyNs - S().queueZeroNs);
+    snd_seq_real_time_t rt{static_cast<unsigned>(at / 1000000000), static_cast<unsigned>(at % 1000000000)};
+    snd_seq_ev_schedule_real(&ev, S().seqQueue, 0, &rt);
+  } else {
+    snd_seq_ev_set_direct(&ev);
+  }
   int channel = message & 0x0F, data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
   switch (message & 0xF0) {
     case 0x80: snd_seq_ev_set_noteoff(&ev, channel, data1, data2); break;
@@ -133,24 +167,37 @@ void SendAlsa(const Output& out, uint32_t message) {
   snd_seq_event_output_direct(S().seq, &ev);
 }
 
+// Every message is heard at the moment it was due plus the device's fixed latency.
 void Deliver(Output& out, uint32_t message) {
   if (out.device.kind == DeviceKind::BuiltinSynth) {
-    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(message, MonotonicNs());
+    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(message, MessageDueNs());
   } else {
-    SendAlsa(out, message);
+    SendAlsa(out, message, MessageDueNs());
   }
 }
 
-void Silence(Output& out) {
+// Sound off on every channel, in order after what was sent before; at once when closing (the
+// messages still scheduled for the port are dropped first).
+void Silence(Output& out, bool closing) {
   out.runningStatus = 0;
   if (out.device.kind == DeviceKind::BuiltinSynth) {
-    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(BuiltinSynth::kReset, MonotonicNs());
+    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(BuiltinSynth::kReset, MessageDueNs());
     return;
   }
+  int64_t due = MessageDueNs();
+  if (closing && S().seq && S().seqQueue >= 0) {
+    snd_seq_remove_events_t* remove;
+    snd_seq_remove_events_alloca(&remove);
+    snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT | SND_SEQ_REMOVE_DEST);
+    snd_seq_addr_t dest{static_cast<unsigned char>(out.device.client), static_cast<unsigned char>(out.device.port)};
+    snd_seq_remove_events_set_dest(remove, &dest);
+    snd_seq_remove_events(S().seq, remove);
+    due = 0;
+  }
   for (uint32_t c = 0; c < 16; ++c) {
-    SendAlsa(out, 0xB0 | c | 120 << 8);
-    SendAlsa(out, 0xB0 | c | 64 << 8);
-    SendAlsa(out, 0xB0 | c | 123 << 8);
+    SendAlsa(out, 0xB0 | c | 120 << 8, due);
+    SendAlsa(out, 0xB0 | c | 64 << 8, due);
+    SendAlsa(out, 0xB0 | c | 123 << 8, due);
   }
 }
 
@@ -258,7 +305,7 @@ MMRESULT WINAPI midiOutClose(HMIDIOUT hmo) {
   std::lock_guard<std::mutex> lock(S().lock);
   Output* out = Find(hmo);
   if (!out) return MMSYSERR_INVALHANDLE;
-  Silence(*out);
+  Silence(*out, true);
   if (out->device.kind == DeviceKind::AlsaPort && S().seq)
     snd_seq_disconnect_to(S().seq, S().seqPort, out->device.client, out->device.port);
   S().outputs.erase(out);
@@ -293,6 +340,6 @@ MMRESULT WINAPI midiOutReset(HMIDIOUT hmo) {
   std::lock_guard<std::mutex> lock(S().lock);
   Output* out = Find(hmo);
   if (!out) return MMSYSERR_INVALHANDLE;
-  Silence(*out);
+  Silence(*out, false);
   return MMSYSERR_NOERROR;
 }

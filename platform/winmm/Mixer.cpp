@@ -27,8 +27,10 @@ int64_t AudioClock::Begin(int64_t nowNs, int frames) {
 MixCore::MixCore(const audio::StreamFormat& format, BuiltinSynth* synth)
     : m_format(format),
       m_synth(synth),
-      // Two buffers and 2 ms: every message of a buffer's window has been sent when it renders.
-      m_clock(format.sampleRate, static_cast<int64_t>(2e9 * format.bufferFrames / format.sampleRate) + 2000000),
+      // Two buffers, the timer's batch and 2 ms: every message of a buffer's window has been sent
+      // when it renders, so each one sounds at the exact sample of the moment it was due.
+      m_clock(format.sampleRate,
+              static_cast<int64_t>(2e9 * format.bufferFrames / format.sampleRate) + kTimerBatchNs + 2000000),
       m_scratch(2 * kBlock) {}
 
 void MixCore::Play(const Sound* sound) {
@@ -111,7 +113,9 @@ bool Mixer::OpenLocked() {
     Note("no audio device: music and sounds are silent");
     return false;
   }
+  // Callbacks of the mixer's whole block: half the wake-ups of the device's usual 512 frames.
   audio::StreamFormat wanted;
+  wanted.bufferFrames = MixCore::kBlock;
   audio::StreamFormat got;
   if (!m_device->open(wanted, &got)) {
     Note("the audio device %s cannot be opened: music and sounds are silent", m_device->name);

@@ -1,4 +1,6 @@
-// The multimedia timer: one thread per timer, sleeping to absolute deadlines.
+// The multimedia timer: one thread per timer. Short periods run in batches: the thread wakes once
+// the periods of a batch have come due and runs their callbacks one after another, each knowing
+// the moment it was due, so a 1 ms period costs a hundred wake-ups a second instead of a thousand.
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -6,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -49,14 +50,6 @@ Registry& R() {
   return *registry;
 }
 
-void SleepUntil(int64_t deadline) {
-  timespec ts;
-  ts.tv_sec = deadline / 1000000000;
-  ts.tv_nsec = deadline % 1000000000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-
 thread_local Timer* t_currentTimer = nullptr;
 thread_local int64_t t_callbackDue = 0;
 
@@ -68,33 +61,30 @@ void Run(std::shared_ptr<Timer> timer) {
   pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);  // only where allowed
 
   const int64_t period = static_cast<int64_t>(timer->delay) * 1000000;
-  // A thread that starts late moves the whole grid with it rather than hurrying to catch up.
-  int64_t deadline = std::max(timer->firstDeadline, tsy::winmm::MonotonicNs());
+  // The thread wakes this long after the first period of a batch was due.
+  const int64_t gather = timer->periodic ? std::max<int64_t>(0, tsy::winmm::kTimerBatchNs - period) : 0;
+  int64_t deadline = timer->firstDeadline;
   for (;;) {
-    // Sleep in one piece unless killed; the kill wakes the condition variable.
     {
+      // A kill wakes the condition variable and ends the wait at once.
       std::unique_lock<std::mutex> lock(timer->lock);
+      const auto wake = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline + gather));
+      timer->wake.wait_until(lock, wake, [&] { return timer->killed; });
       if (timer->killed) break;
     }
     int64_t now = tsy::winmm::MonotonicNs();
-    if (deadline - now > 2000000) {
-      // Long waits go through the condition variable so that a kill ends them at once.
-      std::unique_lock<std::mutex> lock(timer->lock);
-      timer->wake.wait_for(lock, std::chrono::nanoseconds(deadline - now - 1000000), [&] { return timer->killed; });
-      if (timer->killed) break;
-    }
-    SleepUntil(deadline);
-    {
+    if (now - deadline > kMaxCatchUp * period) deadline += ((now - deadline) / period) * period;
+    bool killed = false;
+    while (deadline <= now) {
+      t_callbackDue = deadline;
+      timer->callback(timer->id, 0, timer->user, 0, 0);
+      t_callbackDue = 0;
+      deadline += period;
       std::lock_guard<std::mutex> lock(timer->lock);
-      if (timer->killed) break;
+      killed = timer->killed;
+      if (killed || !timer->periodic) break;
     }
-    t_callbackDue = deadline;
-    timer->callback(timer->id, 0, timer->user, 0, 0);
-    t_callbackDue = 0;
-    if (!timer->periodic) break;
-    deadline += period;
-    int64_t behind = tsy::winmm::MonotonicNs() - deadline;
-    if (behind > kMaxCatchUp * period) deadline += (behind / period) * period;
+    if (killed || !timer->periodic) break;
   }
   std::lock_guard<std::mutex> lock(R().lock);
   auto it = R().timers.find(timer->id);
@@ -146,7 +136,10 @@ MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT /*uResolution*/, LPTIMECALLBACK f
   timer->periodic = (fuEvent & TIME_PERIODIC) != 0;
   timer->callback = fptc;
   timer->user = dwUser;
-  timer->firstDeadline = tsy::winmm::MonotonicNs() + static_cast<int64_t>(uDelay) * 1000000;
+  // A timer set from a timer callback continues that callback's grid: a song that restarts from its
+  // last period does not move by how late the batch ran.
+  const int64_t due = t_callbackDue ? t_callbackDue : tsy::winmm::MonotonicNs();
+  timer->firstDeadline = due + static_cast<int64_t>(uDelay) * 1000000;
   std::lock_guard<std::mutex> lock(R().lock);
   do {
     timer->id = R().nextId++;

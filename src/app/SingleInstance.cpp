@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/Assert.h"
+
 CSingleInstance g_SingleInstance;
 
 CSingleInstance::CSingleInstance() : m_hMutex(NULL), m_hMapping(NULL), m_pShared(nullptr) {}
@@ -21,9 +23,15 @@ bool CSingleInstance::OpenSharedWindow(const std::string& name) {
 bool CSingleInstance::CheckFirstInstance(const std::string& className, const std::string& uniqueId) {
   const std::string name = className + uniqueId;
   m_hMutex = CreateMutexA(NULL, TRUE, name.c_str());
-  const bool another = GetLastError() == ERROR_ALREADY_EXISTS;
-  if (m_hMutex) ReleaseMutex(m_hMutex);
-  OpenSharedWindow(name + "-hGlobal");
+  const DWORD error = GetLastError();
+  const bool another = error == ERROR_ALREADY_EXISTS;
+  if (m_hMutex)
+    ReleaseMutex(m_hMutex);
+  else
+    WriteLog("CSingleInstance::CheckFirstInstance: CreateMutexA failed: %u", static_cast<unsigned>(error));
+  if (!OpenSharedWindow(name + "-hGlobal"))
+    WriteLog("CSingleInstance::CheckFirstInstance: shared window section failed: %u",
+             static_cast<unsigned>(GetLastError()));
   if (!another) return true;
 
   HWND first = GetSharedWindow();

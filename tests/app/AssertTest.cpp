@@ -29,8 +29,8 @@ std::string ReadLog() {
 class Diagnostics : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tsy-assert-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tsy-assert-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
     ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     g_nLogging = 1;

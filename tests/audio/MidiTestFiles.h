@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -50,8 +51,8 @@ inline const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
 class TempFile {
  public:
   explicit TempFile(const Bytes& bytes) {
-    char dir[] = "/tmp/tsy-midi-XXXXXX";
-    m_dir = mkdtemp(dir);
+    std::string dir = (std::filesystem::temp_directory_path() / "tsy-midi-XXXXXX").string();
+    m_dir = mkdtemp(dir.data());
     m_path = m_dir + "/song.mid";
     FILE* f = std::fopen(m_path.c_str(), "wb");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);

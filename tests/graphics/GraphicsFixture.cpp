@@ -11,15 +11,20 @@
 #include "tsy_test.h"
 
 namespace {
+// One folder per test process, removed when the process ends.
 const std::string& Base() {
-  static const std::string base = [] {
-    char pattern[] = "/tmp/tessaly-graphics-XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    std::filesystem::create_directories(dir + "/data005");
-    std::filesystem::create_directories(dir + "/save005");
+  static const std::string* base = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-graphics-XXXXXX").string();
+    auto* dir = new std::string(mkdtemp(pattern.data()));
+    std::filesystem::create_directories(*dir + "/data005");
+    std::filesystem::create_directories(*dir + "/save005");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Base(), ignored);
+    });
     return dir;
   }();
-  return base;
+  return *base;
 }
 }  // namespace
 

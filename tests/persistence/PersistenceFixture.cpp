@@ -18,9 +18,9 @@ std::string g_base;
 class BaseDirectory : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/tsy-persistence-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    ASSERT_EQ(chdir(pattern), 0);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tsy-persistence-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    ASSERT_EQ(chdir(pattern.c_str()), 0);
     CFileManager::InitBaseDirectory();
     g_base = CFileManager::ms_BaseDirectory;  // as the system names it (links resolved)
     std::filesystem::create_directory(g_base + "/save005");

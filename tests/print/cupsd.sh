@@ -3,7 +3,7 @@
 #   cupsd.sh start DIR   starts cupsd on DIR/cups.sock (loopback only, its own configuration) with the
 #                        default queue "tessaly-test" that writes each job to DIR/out/job-ID.pdf,
 #                        "tessaly-other" (to DIR/out-other) and "tessaly-refuses", which rejects jobs
-#   cupsd.sh stop DIR    stops it
+#   cupsd.sh stop DIR    stops it and removes DIR
 # Clients reach it with CUPS_SERVER=DIR/cups.sock.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +24,11 @@ stop() {
 }
 
 if [ "$cmd" = stop ]; then
-  [ -d "$dir" ] && dir=$(cd "$dir" && pwd) && stop
+  if [ -d "$dir" ]; then
+    dir=$(cd "$dir" && pwd)
+    stop
+    rm -rf "$dir"
+  fi
   exit 0
 fi
 [ "$cmd" = start ] || { echo "unknown command $cmd" >&2; exit 2; }

@@ -1,13 +1,23 @@
-// The SDL2 backend. Only the changed part of the screen is uploaded, a frame is presented at most once per
-// display refresh and only when something changed; each frame is cleared and drawn whole.
+// The SDL2 backend. Where the renderer would draw on the CPU (no GPU, or OpenGL in software), the
+// screen is scaled into the window's surface and only the changed rectangle goes to the display;
+// with a GPU only the changed part is uploaded, a frame is presented at most once per display
+// refresh and only when something changed, and each frame is cleared and drawn whole.
 #include "SdlBackend.h"
 
 #include <SDL.h>
 
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "ScreenScaler.h"
 
 #include "../../gdi/GdiInternal.h"
 #include "X11Size.h"
@@ -70,6 +80,31 @@ UINT VirtualKey(SDL_Keycode k) {
   }
 }
 
+// A render device of a graphics card (Mesa draws in software without one).
+bool HaveGpuDevice() {
+  DIR* dir = opendir("/dev/dri");
+  if (!dir) return false;
+  bool found = false;
+  while (dirent* e = readdir(dir))
+    if (std::strncmp(e->d_name, "renderD", 7) == 0 || std::strncmp(e->d_name, "card", 4) == 0) found = true;
+  closedir(dir);
+  return found;
+}
+
+// The renderer draws on the CPU: SDL's own software renderer, or OpenGL through llvmpipe, softpipe or swrast.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char*(APIENTRY*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+  if (!name) return false;
+  const char* n = reinterpret_cast<const char*>(name);
+  return std::strstr(n, "llvmpipe") || std::strstr(n, "softpipe") || std::strstr(n, "swrast");
+}
+
 class SdlBackend final : public tsy::user::Backend {
  public:
   bool Init() {
@@ -86,19 +121,40 @@ class SdlBackend final : public tsy::user::Backend {
       std::fprintf(stderr, "SDL window cannot be made: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    trace_ = SDL_getenv("TSY_SDL_TRACE") != nullptr;
+    // TSY_SDL_PRESENT=renderer keeps the renderer even where it draws in software (to compare).
+    const char* present = SDL_getenv("TSY_SDL_PRESENT");
+    const bool keepRenderer = present && std::strcmp(present, "renderer") == 0;
+    if (HaveGpuDevice() || keepRenderer) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      if (renderer_ && !keepRenderer && DrawsInSoftware(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      }
+    }
     if (!renderer_) {
+      // The window's own surface, shown with shared memory on X, not through a texture.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      surface_ = UsableSurface();
+      if (!surface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!surface_ && !renderer_) {
       std::fprintf(stderr, "SDL renderer cannot be made: %s\n", SDL_GetError());
       return false;
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
-    if (!texture_) {
-      std::fprintf(stderr, "SDL texture cannot be made: %s\n", SDL_GetError());
-      return false;
+    if (renderer_) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+      if (!texture_) {
+        std::fprintf(stderr, "SDL texture cannot be made: %s\n", SDL_GetError());
+        return false;
+      }
     }
+    if (trace_) std::fprintf(stderr, "sdl: presenting through %s\n", surface_ ? "the window surface" : "a renderer");
     wakeEvent_ = SDL_RegisterEvents(1);
-    trace_ = SDL_getenv("TSY_SDL_TRACE") != nullptr;
+#ifdef TSY_HAVE_X11
+    x11_ = X11Connection(window_);
+    if (x11_) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#endif
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refreshMs_ = 1000 / mode.refresh_rate;
     Relayout();
@@ -118,11 +174,31 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   void Poll() override {
+#ifdef TSY_HAVE_X11
+    // The X connection is read only when it has something: most passes of a polling loop find nothing.
+    if (x11_ && !X11InputWaiting(x11_) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
+      return;
+#endif
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
   }
 
   void Wait(int timeoutMs) override {
+#ifdef TSY_HAVE_X11
+    if (wakeFd_ >= 0) {
+      // On X: the connection and our own wake-up, without SDL sending events to the window from
+      // other threads (which may reach the X server after the window has gone).
+      if (!X11InputWaiting(x11_) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+        pollfd p[2] = {{X11ConnectionFd(x11_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        poll(p, 2, timeoutMs);
+      }
+      uint64_t count;
+      while (read(wakeFd_, &count, sizeof count) > 0) {
+      }
+      Poll();
+      return;
+    }
+#endif
     SDL_Event e;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
     if (got) Handle(e);
@@ -130,6 +206,12 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   void Wake() override {
+    if (wakeFd_ >= 0) {
+      const uint64_t one = 1;
+      ssize_t written = write(wakeFd_, &one, sizeof one);
+      (void)written;  // a full counter wakes the wait as well
+      return;
+    }
     SDL_Event e{};
     e.type = wakeEvent_;
     SDL_PushEvent(&e);
@@ -152,9 +234,12 @@ class SdlBackend final : public tsy::user::Backend {
     // For a while after the window changed, whole frames go out again: the desktop may still be
     // resizing it, and a resized window loses what it showed.
     bool settling = static_cast<int32_t>(refreshUntil_ - now) > 0;
-    if (settling) needFrame_ = true;
-    if (!pending_ && !needFrame_) return -1;
+    // The window surface keeps its pixels: while settling it is only shown again, once a refresh.
+    if (settling && (!surface_ || now - lastPresent_ >= static_cast<Uint32>(refreshMs_))) needFrame_ = true;
+    if (!pending_ && !needFrame_) return settling ? static_cast<int>(refreshMs_ - (now - lastPresent_)) : -1;
     if (!shown_) return -1;
+    if (surface_) return PresentSurface(settling);
+    if (!texture_) return -1;
     if (presents_ > 0 && now - lastPresent_ < static_cast<Uint32>(refreshMs_))
       return static_cast<int>(refreshMs_ - (now - lastPresent_));
     if (pending_) {
@@ -186,10 +271,15 @@ class SdlBackend final : public tsy::user::Backend {
     SDL_Rect bounds;
     int display = SDL_GetWindowDisplayIndex(window_);
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return false;
+    // Without a window manager nobody answers a full-screen request: a borderless window of the
+    // display's size at once. A window manager that does not answer in time gets the same.
+    bool manager = true;
+#ifdef TSY_HAVE_X11
+    manager = X11HasWindowManager(window_);
+#endif
     SDL_ShowWindow(window_);
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // Without a window manager the request is ignored: use a borderless window of the display's size.
-    if (!WaitForSize(bounds.w, bounds.h, 600)) {
+    if (manager) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!manager || !WaitForSize(bounds.w, bounds.h, 600)) {
       SDL_SetWindowFullscreen(window_, 0);
       SDL_SetWindowBordered(window_, SDL_FALSE);
       SDL_SetWindowPosition(window_, bounds.x, bounds.y);
@@ -347,6 +437,55 @@ class SdlBackend final : public tsy::user::Backend {
     }
   }
 
+  // The window's surface when it is one the scaler can write (32-bit, red above green above blue).
+  SDL_Surface* UsableSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Rmask != 0xFF0000u || s->format->Gmask != 0xFF00u ||
+        s->format->Bmask != 0xFFu || s->pitch % 4 != 0)
+      return nullptr;
+    return s;
+  }
+
+  // The changed rectangle scaled into the window's surface, all of it into a new surface; the
+  // whole surface shown again when the window was exposed.
+  int PresentSurface(bool settling) {
+    if (rescale_) {
+      SDL_FillRect(surface_, nullptr, 0);
+      pendingRect_ = RECT{0, 0, kW, kH};
+      pending_ = true;
+      needFrame_ = true;
+      rescale_ = false;
+    }
+    SDL_Rect r{0, 0, 0, 0};
+    if (pending_ && SDL_LockSurface(surface_) == 0) {
+      Uint64 t0 = SDL_GetPerformanceCounter();
+      scaler_.Scale(tsy::gdi::Screen().Row(0), kW, pendingRect_.left, pendingRect_.top, pendingRect_.right,
+                    pendingRect_.bottom, static_cast<uint32_t*>(surface_->pixels), surface_->pitch / 4, &r.x, &r.y,
+                    &r.w, &r.h);
+      SDL_UnlockSurface(surface_);
+      uploadTicks_ += SDL_GetPerformanceCounter() - t0;
+      uploaded_ += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+    }
+    if (needFrame_)
+      SDL_UpdateWindowSurface(window_);
+    else if (r.w > 0 && r.h > 0)
+      SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    if (trace_) std::fprintf(stderr, "sdl: present %s\n", needFrame_ ? "whole frame" : "changed area");
+    lastPresent_ = SDL_GetTicks();
+    ++presents_;
+    pending_ = false;
+    needFrame_ = false;
+    return settling ? refreshMs_ : -1;
+  }
+
+  // A window surface that no longer fits the scaler: SDL's software renderer instead.
+  void SwitchToRenderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    if (!texture_) std::fprintf(stderr, "SDL renderer cannot be made: %s\n", SDL_GetError());
+  }
+
   // From a box shown alone back to the window of the whole screen.
   void LeaveAlone() {
     if (!alone_) return;
@@ -359,7 +498,17 @@ class SdlBackend final : public tsy::user::Backend {
 
   void Relayout() {
     int ow = kW, oh = kH;
-    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) {
+    if (surface_) {
+      // A resized window has a new surface.
+      surface_ = UsableSurface();
+      if (surface_) {
+        ow = surface_->w;
+        oh = surface_->h;
+      } else {
+        SwitchToRenderer();
+      }
+    }
+    if (renderer_ && (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0)) {
       ow = kW;
       oh = kH;
     }
@@ -367,7 +516,10 @@ class SdlBackend final : public tsy::user::Backend {
     if (trace_)
       std::fprintf(stderr, "sdl: output %dx%d, screen at %d,%d %dx%d\n", ow, oh, layout_.x, layout_.y, layout_.width,
                    layout_.height);
-    SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (texture_)
+      SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    scaler_.Configure(kW, kH, layout_.x, layout_.y, layout_.width, layout_.height, layout_.integerScale, ow, oh);
+    rescale_ = true;
     needFrame_ = true;
     refreshUntil_ = SDL_GetTicks() + 500;
     ApplyCursor();
@@ -482,6 +634,11 @@ class SdlBackend final : public tsy::user::Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's, when presenting without a renderer
+  ScreenScaler scaler_;
+  bool rescale_ = true;  // the surface is new: every pixel is scaled into it
+  void* x11_ = nullptr;  // the X display connection, when on X
+  int wakeFd_ = -1;      // what Wake signals when on X (an eventfd; kept open for late callers)
   SDL_Cursor* cursor_ = nullptr;
   const tsy::user::CursorImage* image_ = nullptr;
   bool cursorVisible_ = false;

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 namespace tsy::backend::sdl {
 
@@ -44,5 +46,49 @@ bool X11Raise(SDL_Window* window) {
   XFlush(d);
   return true;
 }
+
+}  // namespace tsy::backend::sdl
+
+namespace tsy::backend::sdl {
+
+// A window manager that follows the desktop conventions names its check window on the root window.
+bool X11HasWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* d = info.info.x11.display;
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                  &after, &data) == Success &&
+               type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace tsy::backend::sdl
+
+namespace tsy::backend::sdl {
+
+void* X11Connection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+// Events already read, or bytes waiting on the connection.
+bool X11InputWaiting(void* connection) {
+  Display* d = static_cast<Display*>(connection);
+  if (XEventsQueued(d, QueuedAlready) > 0) return true;
+  pollfd p{ConnectionNumber(d), POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+int X11ConnectionFd(void* connection) { return ConnectionNumber(static_cast<Display*>(connection)); }
 
 }  // namespace tsy::backend::sdl

@@ -9,5 +9,13 @@ namespace tsy::backend::sdl {
 bool X11WindowSize(SDL_Window* window, int* w, int* h);
 // Brings the window forward as a pager would.
 bool X11Raise(SDL_Window* window);
+// Whether a window manager runs (it names its check window on the root window).
+bool X11HasWindowManager(SDL_Window* window);
+// The display connection of the window (a Display*), null when not on X.
+void* X11Connection(SDL_Window* window);
+// Events already read from the connection, or bytes waiting on it.
+bool X11InputWaiting(void* connection);
+// The connection's file descriptor.
+int X11ConnectionFd(void* connection);
 
 }  // namespace tsy::backend::sdl

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "audio/MidiFile.h"
@@ -50,15 +52,21 @@ DWORD WINAPI Cwd(DWORD, LPSTR) { return 0; }
 const MidiSystemCalls kCalls = {&NumDevs, &Caps,   &Open, &Close, &Short, &Reset, &DevCaps,
                                 &Period,  &Period, &Set,  &Kill,  &Nap,   &Cwd};
 
-std::string Path() {
-  static std::string path = "/tmp/tsy-fuzz-midi-" + std::to_string(getpid()) + ".mid";
-  return path;
-}
+// Every input goes through one file in the temporary directory, removed when the run ends.
+std::string g_path;
+
+void RemoveInputFile() { std::remove(g_path.c_str()); }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_path = (std::filesystem::temp_directory_path() / ("tsy-fuzz-midi-" + std::to_string(getpid()) + ".mid")).string();
+  std::atexit(RemoveInputFile);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = Path();
+  const std::string& path = g_path;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

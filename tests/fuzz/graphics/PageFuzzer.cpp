@@ -1,6 +1,7 @@
 // The page save reader on any bytes.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -9,8 +10,18 @@
 #include "persistence/FileManager.h"
 
 namespace {
+// The fuzzer's folder in the temporary directory, removed when the run ends.
+std::string g_base;
+
+void RemoveBase() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_base, ignored);
+}
+
 std::string Setup() {
-  std::string base = std::filesystem::temp_directory_path() / ("tessaly-page-fuzz-" + std::to_string(getpid()));
+  g_base = std::filesystem::temp_directory_path() / ("tessaly-page-fuzz-" + std::to_string(getpid()));
+  std::atexit(RemoveBase);
+  const std::string& base = g_base;
   std::filesystem::create_directories(base + "/data005");
   // One sticker picture, so that records of sticker 0 give sprites: 2 x 1, 24-bit.
   const unsigned char picture[] = {'T', '5', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,

@@ -1,20 +1,36 @@
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "win32.h"
 
 namespace {
 
 std::string UniqueName(const char* what) {
   return std::string("Tessaly5Test.") + what + "." + std::to_string(getpid());
+}
+
+std::string TemporaryDirectory() {
+  const char* tmp = getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+// Where the layer keeps this account's named objects.
+std::string NamedObjectDirectory() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && std::filesystem::is_directory(runtime)) return runtime;
+  return TemporaryDirectory() + "/tsy-" + std::to_string(geteuid());
 }
 
 // Lock files and shared memory of this test process's named objects; killed
@@ -29,15 +45,12 @@ class NamedObjects : public ::testing::Test {
   }
   template <class F>
   void ForEachFile(F f) {
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    for (const std::string& dir : {std::string(runtime && *runtime ? runtime : "/tmp"), std::string("/tmp")}) {
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find("Tessaly5Test.") != std::string::npos &&
-            name.find("." + std::to_string(getpid())) != std::string::npos)
-          f(entry.path());
-      }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(NamedObjectDirectory(), ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("Tessaly5Test.") != std::string::npos &&
+          name.find("." + std::to_string(getpid())) != std::string::npos)
+        f(entry.path());
     }
   }
 };
@@ -109,9 +122,8 @@ TEST_F(NamedObjects, RuntimeDirectoriesAreSeparateNamespaces) {
   auto* shared = static_cast<uint32_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(shared, nullptr);
   shared[0] = 1234;
-  char pattern[] = "/tmp/tsy-run-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string other = pattern;
+  std::string other = TemporaryDirectory() + "/tsy-run-XXXXXX";
+  ASSERT_NE(mkdtemp(other.data()), nullptr);
   const int result = InChild([&] {
     setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
     HANDLE m = CreateMutexA(NULL, TRUE, name.c_str());
@@ -139,6 +151,81 @@ TEST_F(NamedObjects, RuntimeDirectoriesAreSeparateNamespaces) {
   CloseHandle(section);
   CloseHandle(mutex);
   std::filesystem::remove_all(other);
+}
+
+// Without a session directory the objects live in "tsy-<uid>" of the temporary directory. Only a directory
+// of this user with mode 0700, and plain files of this user in it, are used; anything else planted there is
+// refused with a message on stderr, and nothing is made through it.
+TEST(NamedObjectDirectory, OnlyAPrivateDirectoryOfOursIsUsed) {
+  const std::string name = UniqueName("private");
+  const std::string own = "tsy-" + std::to_string(geteuid());
+  auto directory = [](const std::string& path, mode_t mode) {
+    mkdir(path.c_str(), mode);
+    chmod(path.c_str(), mode);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& base)> plant;  // base: the temporary directory
+    const char* runtime;  // XDG_RUNTIME_DIR under base, or none
+    std::string refusal;  // on stderr; empty when the objects are made
+  };
+  const Case cases[] = {
+      {"nothing there", [](const std::string&) {}, nullptr, ""},
+      {"a session directory that is gone", [](const std::string&) {}, "gone", ""},
+      {"a symbolic link to a directory of ours",
+       [&](const std::string& base) {
+         directory(base + "/elsewhere", 0700);
+         symlink((base + "/elsewhere").c_str(), (base + "/" + own).c_str());
+       },
+       nullptr, own + " is a symbolic link"},
+      {"a directory others may enter", [&](const std::string& base) { directory(base + "/" + own, 0755); }, nullptr,
+       "has mode 0755, not 0700"},
+      {"a plain file", [&](const std::string& base) { WriteBytes(base + "/" + own, "x"); }, nullptr,
+       "is not a directory"},
+      {"a session directory others may enter", [&](const std::string& base) { directory(base + "/run", 0711); },
+       "run", "run has mode 0711, not 0700"},
+      {"symbolic links for the lock files",
+       [&](const std::string& base) {
+         directory(base + "/" + own, 0700);
+         for (const char* kind : {"mutex", "section"})
+           symlink((base + "/elsewhere").c_str(),
+                   (base + "/" + own + "/tsy-" + kind + "-" + name + ".lock").c_str());
+       },
+       nullptr, ".lock is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir base;
+    c.plant(base.path());
+    const int made = InChild([&] {
+      setenv("TMPDIR", base.path().c_str(), 1);
+      if (c.runtime)
+        setenv("XDG_RUNTIME_DIR", (base / c.runtime).c_str(), 1);
+      else
+        unsetenv("XDG_RUNTIME_DIR");
+      if (!freopen((base / "stderr").c_str(), "w", stderr)) return 100;
+      HANDLE mutex = CreateMutexA(NULL, TRUE, name.c_str());
+      HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 64, name.c_str());
+      std::fflush(stderr);
+      return (mutex ? 1 : 0) | (section ? 2 : 0);
+    });
+    const std::string said = ReadBytes(base / "stderr");
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(made, 0);
+      EXPECT_NE(said.find("kernel: named mutex \"" + name + "\" not made: "), std::string::npos) << said;
+      EXPECT_NE(said.find("kernel: named section \"" + name + "\" not made: "), std::string::npos) << said;
+      EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+      EXPECT_TRUE(!std::filesystem::exists(base / "elsewhere") || std::filesystem::is_empty(base / "elsewhere"))
+          << "nothing made through a link";
+    } else {
+      EXPECT_EQ(made, 3);
+      EXPECT_EQ(said, "");
+      struct stat st;
+      ASSERT_EQ(lstat((base / own).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+  }
 }
 
 TEST_F(NamedObjects, SectionIsSharedBetweenProcessesAndFreshAfterTheLastCloses) {

@@ -10,8 +10,8 @@
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/tsy-kernel-XXXXXX";
-    path_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tsy-kernel-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
     std::error_code ignored;

@@ -6,6 +6,9 @@ case_name=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Named objects in a folder of this run, gone with it.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 export TSY_DEMO_INSTANCE="-$case_name-$$"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -12,6 +12,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Named objects in a folder of this run, gone with it.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL ($case_name): $*" >&2; exit 1; }
 for tool in Xvfb xdotool xwd convert; do command -v $tool >/dev/null || fail "$tool is missing"; done
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -128,11 +129,11 @@ void Collect(const std::string& line) {
 // Without an audio device everything is accepted and silent; nothing blocks.
 TEST(MidiOut, MessagesAreLoggedDecodedAndTheDeviceReported) {
   tsy::SetEventSink(Collect);
-  char path[] = "/tmp/tsy-midilog-XXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "tsy-midilog-XXXXXX").string();
+  int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   close(fd);
-  ASSERT_TRUE(SetMidiLog(path));
+  ASSERT_TRUE(SetMidiLog(path.c_str()));
 
   HMIDIOUT out = nullptr;
   UINT devices = midiOutGetNumDevs();
@@ -165,7 +166,7 @@ TEST(MidiOut, MessagesAreLoggedDecodedAndTheDeviceReported) {
   std::ifstream log(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);) lines.push_back(line);
-  std::remove(path);
+  std::remove(path.c_str());
   ASSERT_EQ(lines.size(), 4u);
   std::regex shape(R"(\d+\.\d{3} - (403C90|00403E|reset))");  // not from a timer callback
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, shape)) << line;

@@ -113,6 +113,31 @@ TEST(BuiltinSynth, BeforeTheSoundFontIsReadyItIsSilentAndKeepsTheChannelState) {
   EXPECT_GT(peak, 0.01f);
 }
 
+// Nothing is read before a note is to sound; the note that starts the load is heard, not dropped.
+TEST(BuiltinSynth, TheSoundFontIsReadForTheFirstNoteWhichIsNotLost) {
+  BuiltinSynth synth;
+  synth.LoadAsync(kSoundFont, 48000);
+  audio::StreamFormat format;
+  MixCore core(format, &synth);
+  std::vector<float> buffer(2 * 512);
+  int64_t now = 1000000000;
+  synth.Post(0xC0 | 40 << 8, now);
+  for (int k = 0; k < 20; ++k, now += 10666666) {
+    core.Render(buffer.data(), 512, now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(synth.Finished());  // program changes alone read nothing
+  synth.Post(0x90 | 60 << 8 | 100 << 16, now);
+  float peak = 0;
+  for (int k = 0; k < 3000 && peak < 0.01f; ++k, now += 10666666) {
+    if (!synth.Ready()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    core.Render(buffer.data(), 512, now);
+    for (float v : buffer) peak = std::max(peak, std::fabs(v));
+  }
+  EXPECT_TRUE(synth.Ready());
+  EXPECT_GT(peak, 0.01f);
+}
+
 // Through midiOutOpen: a controller sent right after the open, before the audio stream is open
 // and the SoundFont loaded, still applies to the notes heard later.
 TEST(BuiltinSynth, AControllerSentRightAfterTheOpenIsKept) {
@@ -124,6 +149,7 @@ TEST(BuiltinSynth, AControllerSentRightAfterTheOpenIsKept) {
   HMIDIOUT out = nullptr;
   ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);  // the stream is held
   ASSERT_EQ(midiOutShortMsg(out, 0x0007B0), MMSYSERR_NOERROR);              // channel 1 volume 0
+  ASSERT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);              // the first note: load
   gated::Release();
   BuiltinSynth* synth = nullptr;
   std::vector<float> buffer(2 * 512);
