@@ -56,6 +56,23 @@ if(EXISTS ${TESSALY_MANIFEST})
     list(APPEND TESSALY_RESOURCE_FILES ${path})
     string(APPEND rc "${name} ${type} \"${path}\"\n")
   endforeach()
+  # The application manifest (asInvoker, per-monitor DPI awareness) and the version resource.
+  set(TESSALY_VERSION4 ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+  string(REPLACE "." "," TESSALY_VERSION_COMMAS ${TESSALY_VERSION4})
+  set(manifest ${CMAKE_BINARY_DIR}/resources/tessaly5.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/src/resources/tessaly5.manifest ${manifest} @ONLY)
+  list(APPEND TESSALY_RESOURCE_FILES ${manifest})
+  string(APPEND rc "1 24 \"${manifest}\"\n"
+    "1 VERSIONINFO\nFILEVERSION ${TESSALY_VERSION_COMMAS}\nPRODUCTVERSION ${TESSALY_VERSION_COMMAS}\n"
+    "FILEOS 0x40004\nFILETYPE 0x1\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904B0\"\n    BEGIN\n"
+    "      VALUE \"CompanyName\", \"Tessaly 5 developers\"\n"
+    "      VALUE \"FileDescription\", \"Tessaly 5, a sticker book for children\"\n"
+    "      VALUE \"FileVersion\", \"${PROJECT_VERSION}\"\n"
+    "      VALUE \"InternalName\", \"tessaly5\"\n"
+    "      VALUE \"OriginalFilename\", \"tessaly5.exe\"\n"
+    "      VALUE \"ProductName\", \"Tessaly 5\"\n"
+    "      VALUE \"ProductVersion\", \"${PROJECT_VERSION}\"\n"
+    "    END\n  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\nEND\n")
   file(CONFIGURE OUTPUT ${TESSALY_RC} CONTENT "${rc}")
 endif()
 

@@ -14,6 +14,7 @@
 
 #include "FileObject.h"
 #include "KernelInternal.h"
+#include "ReadFallback.h"
 
 using namespace tsy::kernel;
 
@@ -60,6 +61,32 @@ bool ReplacementFault() {
   return true;
 }
 
+std::mutex g_fallbackLock;
+std::string g_fallback;
+
+// path itself, or its place under the fallback folder when path lies under the current folder,
+// is missing, and the fallback has it.
+std::string WithReadFallback(const std::string& path) {
+  std::string fallback;
+  {
+    std::lock_guard<std::mutex> guard(g_fallbackLock);
+    fallback = g_fallback;
+  }
+  struct stat st;
+  if (fallback.empty() || lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+  std::string relative = path;
+  if (!path.empty() && path[0] == '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    const std::string base = std::string(cwd) == "/" ? "/" : std::string(cwd) + "/";
+    if (path.compare(0, base.size(), base) != 0) return path;
+    relative = path.substr(base.size());
+  }
+  if (relative.empty() || relative.find("..") != std::string::npos) return path;
+  const std::string candidate = fallback + "/" + relative;
+  return stat(candidate.c_str(), &st) == 0 ? candidate : path;
+}
+
 std::shared_ptr<FileObject> FileOf(HANDLE h) {
   auto file = FindAs<FileObject>(h);
   if (!file) SetLastError(ERROR_INVALID_HANDLE);
@@ -67,6 +94,11 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
 }
 
 }  // namespace
+
+void tsy::kernel::SetReadFallback(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(g_fallbackLock);
+  g_fallback = folder;
+}
 
 FileObject::~FileObject() {
   if (fd >= 0) close(fd);
@@ -78,9 +110,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string path = PosixPath(lpFileName);
   const bool read = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL);
   const bool write = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
+  std::string path = PosixPath(lpFileName);
+  if (!write && dwCreationDisposition == OPEN_EXISTING) path = WithReadFallback(path);
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   bool truncate = false;
   switch (dwCreationDisposition) {

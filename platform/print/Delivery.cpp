@@ -76,6 +76,13 @@ std::string DocumentsFolder() {
   return home;
 }
 
+std::string PdfFolder() {
+  const std::string folder = DocumentsFolder() + "/Tessaly 5";
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    Warn("Save as PDF: cannot make the folder " + folder + ": " + std::strerror(errno));
+  return folder;
+}
+
 bool SavePdf(const std::string& folder, const std::string& bytes, std::string* path) {
   if (!IsFolder(folder)) {
     Warn("Save as PDF: no folder \"" + folder + "\"");

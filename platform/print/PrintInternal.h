@@ -116,6 +116,8 @@ class PdfDocument {
 // The folder "Save as PDF" writes into: XDG_DOCUMENTS_DIR (environment, then the user-dirs file) when it is
 // a folder, else the home folder.
 std::string DocumentsFolder();
+// DocumentsFolder()/Tessaly 5, made when missing (a failure is warned; SavePdf then fails).
+std::string PdfFolder();
 // Writes bytes as folder/Tessaly5-page-N.pdf with the first N from 1 that is not taken; never overwrites.
 bool SavePdf(const std::string& folder, const std::string& bytes, std::string* path);
 // Writes bytes to exactly this path (DOCINFOA's output file).

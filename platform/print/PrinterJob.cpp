@@ -3,6 +3,7 @@
 
 #include "../gdi/GdiInternal.h"
 #include "PrintInternal.h"
+#include "../user/UserInternal.h"
 #include "tsy_events.h"
 
 namespace tsy::print {
@@ -47,11 +48,13 @@ class PrinterJob : public tsy::gdi::PrintJob {
       return SP_ERROR;
     }
     std::string delivered;
+    bool saved = false;
     if (!output_.empty()) {
       if (!WriteFile(output_, document->bytes())) return SP_ERROR;
       delivered = output_;
     } else if (settings_.destination == kSaveAsPdf) {
-      if (!SavePdf(DocumentsFolder(), document->bytes(), &delivered)) return SP_ERROR;
+      if (!SavePdf(PdfFolder(), document->bytes(), &delivered)) return SP_ERROR;
+      saved = true;
     } else {
       int id = 0;
       std::string error;
@@ -62,6 +65,10 @@ class PrinterJob : public tsy::gdi::PrintJob {
       delivered = "cups:" + settings_.destination + "/" + std::to_string(id);
     }
     tsy::ReportEvent("print " + delivered);
+    // Where the system's own PDF printer asks for a place, this one tells where the file went.
+    if (saved)
+      MessageBoxA(tsy::user::MainWindow(), ("The page was saved as " + delivered).c_str(), kSaveAsPdf,
+                  MB_OK | MB_ICONINFORMATION);
     return 1;
   }
 

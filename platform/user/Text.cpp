@@ -1,4 +1,5 @@
 // Text in the layer's plain system look, rendered with FreeType into surface device contexts.
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "../gdi/GdiInternal.h"
 #include "UserState.h"
@@ -27,20 +29,42 @@ struct Font {
   std::map<unsigned, Glyph> glyphs;
 };
 
+// The file and face index fontconfig gives for the desktop's plain sans-serif; false when it has none.
+bool SansSerifFile(std::string* file, int* index) {
+  // A configuration of its own, destroyed after the question: nothing of fontconfig stays behind.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
+  bool found = false;
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:style=Regular"))) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+      *file = reinterpret_cast<const char*>(path);
+      if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+      found = true;
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  return found;
+}
+
 Font& TheFont() {
   static Font* font = [] {
     Font* f = new Font();
-    const char* paths[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                           "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                           "/usr/share/fonts/truetype/freefont/FreeSans.ttf"};
     if (FT_Init_FreeType(&f->library) != 0) {
       std::fprintf(stderr, "user: FreeType cannot start; text is not drawn\n");
       return f;
     }
-    for (const char* path : paths)
-      if (FT_New_Face(f->library, path, 0, &f->face) == 0) break;
-    if (!f->face) {
-      std::fprintf(stderr, "user: no system font (install fonts-dejavu-core); text is not drawn\n");
+    std::string path;
+    int index = 0;
+    if (!SansSerifFile(&path, &index) || FT_New_Face(f->library, path.c_str(), index, &f->face) != 0) {
+      f->face = nullptr;
+      std::fprintf(stderr, "user: fontconfig finds no sans-serif font (install fonts-dejavu-core); text is not drawn\n");
       return f;
     }
     FT_Set_Pixel_Sizes(f->face, 0, kPixelSize);

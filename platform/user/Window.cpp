@@ -1047,6 +1047,7 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!w) return 0;
   switch (msg) {
     case WM_NCCREATE:
+    case WM_QUERYENDSESSION:
       return TRUE;
     case WM_CLOSE:
       DestroyWindow(hwnd);

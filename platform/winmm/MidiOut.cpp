@@ -2,6 +2,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -115,15 +116,23 @@ std::vector<PortInfo> AlsaPorts(int* ownClient) {
   return ports;
 }
 
+std::atomic<bool> g_musicOffered{true};
+
 void ListDevices() {
+  if (!g_musicOffered) {
+    if (!S().listed) Note("no MIDI output: the music is switched off");
+    S().devices.clear();
+    S().listed = true;
+    return;
+  }
   if (!S().soundFontSearched) {
     S().soundFontSearched = true;
     S().soundFont = FindSoundFont();
   }
+  S().listed = true;
   int own = -1;
   std::vector<PortInfo> ports = AlsaPorts(&own);
   S().devices = ChooseDevices(!S().soundFont.empty(), ports, own);
-  S().listed = true;
   // One line for the reason the music is silent, or for the missing built-in synthesizer.
   if (S().devices.empty())
     Note("no MIDI output: no SoundFont found and %s; the music is silent",
@@ -232,6 +241,8 @@ void CloseMidiLog() {
 }
 
 void CloseAudio() { Mixer::Get().Close(); }
+
+void OfferMusic(bool offered) { g_musicOffered = offered; }
 
 }  // namespace tsy::winmm
 

@@ -14,4 +14,7 @@ void CloseMidiLog();
 // Closes the audio stream (for example before the driver ends and finishes its WAV file).
 void CloseAudio();
 
+// False: no MIDI output device is offered (the music is off); sounds still play. Before the program starts.
+void OfferMusic(bool offered);
+
 }  // namespace tsy::winmm

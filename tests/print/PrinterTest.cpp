@@ -14,6 +14,7 @@
 #include "app/Assert.h"
 #include "graphics/AnimView.h"
 #include "tsy_events.h"
+#include "tsy_test.h"
 #include "ui/Printer.h"
 #include "win32.h"
 
@@ -69,6 +70,7 @@ class PrinterTest : public ::testing::Test {
     DestroyWindow(owner_);
     env_.reset();
     if (chdir("/") != 0) ADD_FAILURE();
+    RemoveFolder(documents_ + "/Tessaly 5");
     RemoveFolder(documents_);
     RemoveFolder(folder_);
   }
@@ -127,9 +129,11 @@ TEST_F(PrinterTest, PrintsTheFramedPageCentredAtThreeQuartersOfALandscapeSheet) 
                                              "rcDIB.left 0 top 0 right 1020 bottom 700",
                                              "rcDraw->left 438 top 336 right 2631 bottom 1808",
                                              "COffScreenBufferView::DrawToPrinter: Using StretchDIBits to draw"}));
-  ASSERT_EQ(ListFolder(documents_), std::vector<std::string>{"Tessaly5-page-1.pdf"});
-  std::string file = documents_ + "/Tessaly5-page-1.pdf";
+  ASSERT_EQ(ListFolder(documents_ + "/Tessaly 5"), std::vector<std::string>{"Tessaly5-page-1.pdf"});
+  std::string file = documents_ + "/Tessaly 5/Tessaly5-page-1.pdf";
   EXPECT_EQ(g_events, std::vector<std::string>{"print " + file});
+  ASSERT_FALSE(tsy::test::MessageBoxes().empty());
+  EXPECT_EQ(tsy::test::MessageBoxes().back().text, "The page was saved as " + file);
 
   auto info = PdfInfo(file);
   EXPECT_EQ(info["Pages"], "1");
@@ -178,7 +182,7 @@ TEST_F(PrinterTest, PortraitChoiceUsesThePortraitArea) {
   ASSERT_EQ(log.size(), 4u);
   // 2480 x 3508: width 1860, left 310, height 704 * 1860 / 1024 = 1278, top 1115.
   EXPECT_EQ(log[2], "rcDraw->left 310 top 1115 right 1860 bottom 1278");
-  auto info = PdfInfo(documents_ + "/Tessaly5-page-1.pdf");
+  auto info = PdfInfo(documents_ + "/Tessaly 5/Tessaly5-page-1.pdf");
   double w = 0, h = 0;
   ASSERT_EQ(std::sscanf(info["Page size"].c_str(), "%lf x %lf", &w, &h), 2);
   EXPECT_LT(w, h);

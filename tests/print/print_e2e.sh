@@ -107,18 +107,25 @@ expect_log cancel "IDM_PRINT end"
 {
   to_dialog
   printf 'key down\nkey down\nkey enter\nsettle\n'
-  printf 'key p\nsettle\nkey down\nkey down\nkey down\nkey enter\nsettle\n'
+  printf 'key p\nsettle\nkey down\nkey down\nkey down\nkey enter\nsettle\nkey enter\nsettle\n'
 } | run refused "$server"
-docs=$work/refused/home/Documents
+# Saved into the documents folder's "Tessaly 5", and a box tells the player where.
+docs="$work/refused/home/Documents/Tessaly 5"
 [ "$(prints refused)" = "print $docs/Tessaly5-page-1.pdf" ] || fail "refused: events say \"$(prints refused)\""
+grep -qxF "messagebox Save as PDF: The page was saved as $docs/Tessaly5-page-1.pdf" "$work/refused/events.txt" ||
+  fail "refused: no box told where the file went"
 [ -z "$(ls "$work/cups/out-refuses")" ] || fail "refused: the refusing queue wrote a job"
 expect_log refused "CPrinter::CPrinter: EndDoc failed"
 python3 "$here/check_print.py" "$docs/Tessaly5-page-1.pdf" "$work/refused/playing.png" 0 || fail "refused: wrong PDF"
 
 # 4. No print server at all: "Save as PDF" is the default; a second print, with the mouse on the print button
 # and on the dialog's Print button, never overwrites the first.
-{ to_dialog; printf 'key enter\nsettle\nclick 917 45\nsettle\nclick 610 512\nsettle\n'; } | run noserver "$work/no-such.sock"
-docs=$work/noserver/home/Documents
+{
+  to_dialog
+  printf 'key enter\nsettle\nscreenshot @DIR@/saved.png\nkey enter\nsettle\n'
+  printf 'click 917 45\nsettle\nclick 610 512\nsettle\nkey enter\nsettle\n'
+} | run noserver "$work/no-such.sock"
+docs="$work/noserver/home/Documents/Tessaly 5"
 [ "$(prints noserver | wc -l)" = 2 ] || fail "noserver: events say \"$(prints noserver)\""
 [ -s "$docs/Tessaly5-page-1.pdf" ] && [ -s "$docs/Tessaly5-page-2.pdf" ] || fail "noserver: files $(ls "$docs")"
 python3 "$here/check_print.py" "$docs/Tessaly5-page-2.pdf" "$work/noserver/playing.png" 0 || fail "noserver: wrong PDF"

@@ -1,5 +1,9 @@
 // Resource pictures: dialog backgrounds, dialog buttons, the cursor and the icon.
+#include <cairo-svg.h>
+
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Art.h"
 
@@ -90,6 +94,7 @@ Rgb About() {
       "font SIL Open Font License 1.1,",
       "pictures Apache License 2.0.",
       "Music and sounds made for Tessaly 5.",
+      "Version " TSY_VERSION ".",
   };
   double y = 122;
   for (const char* c : credits) {
@@ -222,24 +227,63 @@ void Cursor(Output& out) {
   out.resources["arrow.cur"] = img;
 }
 
+// The icon on a 48 x 48 grid scaled to size: a coral book with a plum spine and a gold star on it.
+void DrawIcon(cairo_t* cr, double size) {
+  cairo_save(cr);
+  cairo_scale(cr, size / 48.0, size / 48.0);
+  SetColour(cr, kCoral);
+  RoundedRect(cr, 2, 2, 44, 44, 10);
+  cairo_fill(cr);
+  SetColour(cr, kPlum);
+  RoundedRect(cr, 2, 2, 10, 44, 5);
+  cairo_fill(cr);
+  cairo_new_path(cr);
+  for (int i = 0; i < 10; ++i) {
+    const double radius = i % 2 ? 6.4 : 15.0;
+    const double angle = -M_PI / 2 + i * M_PI / 5;
+    cairo_line_to(cr, 28.5 + radius * std::cos(angle), 25.5 + radius * std::sin(angle));
+  }
+  cairo_close_path(cr);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  SetColour(cr, 0xFFD23F);
+  cairo_fill_preserve(cr);
+  SetColour(cr, kInk);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The executable's icon (16, 32 and 48 pixels), and for the desktop the same drawing as PNG files
+// with transparency at the hicolor sizes and as an SVG file.
 void Icon(Output& out) {
   Surface s16(16, 16), s32(32, 32), s48(48, 48);
-  Surface* all[3] = {&s16, &s32, &s48};
-  for (Surface* s : all) {
-    const double k = s->w() / 48.0;
-    cairo_t* cr = s->cr();
-    cairo_scale(cr, k, k);
-    SetColour(cr, kCoral);
-    RoundedRect(cr, 2, 2, 44, 44, 10);
-    cairo_fill(cr);
-    SetColour(cr, kPlum);
-    RoundedRect(cr, 2, 2, 10, 44, 5);
-    cairo_fill(cr);
-    cairo_identity_matrix(cr);
-    DrawEmoji(cr, 0x2B50, s->w() * 0.58, s->h() * 0.5, s->w() * 0.62);
-  }
+  for (Surface* s : {&s16, &s32, &s48}) DrawIcon(s->cr(), s->w());
   out.files["artgen/res/tessaly.ico"] = EncodeIcon({&s16, &s32, &s48});
   out.resources["tessaly.ico"] = s48.ToRgb();
+
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    Surface s(size, size);
+    DrawIcon(s.cr(), size);
+    cairo_surface_flush(s.get());
+    std::vector<uint8_t> png;
+    cairo_surface_write_to_png_stream(s.get(), AppendBytes, &png);
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    out.files["artgen/icons/hicolor/" + folder + "/apps/tessaly5.png"] = png;
+  }
+  std::vector<uint8_t> svg;
+  cairo_surface_t* vector = cairo_svg_surface_create_for_stream(AppendBytes, &svg, 48, 48);
+  cairo_t* cr = cairo_create(vector);
+  DrawIcon(cr, 48);
+  cairo_destroy(cr);
+  cairo_surface_finish(vector);
+  cairo_surface_destroy(vector);
+  out.files["artgen/icons/hicolor/scalable/apps/tessaly5.svg"] = svg;
 }
 
 }  // namespace

@@ -105,6 +105,8 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
   return std::strstr(n, "llvmpipe") || std::strstr(n, "softpipe") || std::strstr(n, "swrast");
 }
 
+bool g_windowed = false;
+
 class SdlBackend final : public tsy::user::Backend {
  public:
   bool Init() {
@@ -266,6 +268,14 @@ class SdlBackend final : public tsy::user::Backend {
 
   bool SetDisplayMode(int, int, int) override {
     LeaveAlone();
+    if (g_windowed) {
+      // An ordinary window the family may size; the screen is scaled into it.
+      SDL_SetWindowResizable(window_, SDL_TRUE);
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+      Relayout();
+      return true;
+    }
     SDL_GetWindowPosition(window_, &savedX_, &savedY_);
     SDL_GetWindowSize(window_, &savedW_, &savedH_);
     SDL_Rect bounds;
@@ -689,6 +699,8 @@ void MapToScreen(const Layout& l, double px, double py, int* x, int* y) {
   *x = std::clamp(static_cast<int>(std::floor(sx)), 0, kW - 1);
   *y = std::clamp(static_cast<int>(std::floor(sy)), 0, kH - 1);
 }
+
+void SetWindowed(bool windowed) { g_windowed = windowed; }
 
 tsy::user::Backend* Start() {
   if (g_backend) return g_backend;

@@ -9,6 +9,8 @@ namespace tsy::backend::sdl {
 
 // Starts SDL's video and makes the (hidden) window; null with a message on standard error when that fails.
 tsy::user::Backend* Start();
+// Before Start: the program's full-screen request shows an ordinary, resizable 1024 x 768 window instead.
+void SetWindowed(bool windowed);
 // Closes the window and SDL's video.
 void Stop();
 

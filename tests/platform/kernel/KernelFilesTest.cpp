@@ -276,3 +276,60 @@ TEST(DeleteAndMove, ReplaceAFile) {
 }
 
 }  // namespace
+
+#include "../../../platform/kernel/ReadFallback.h"
+
+namespace {
+
+TEST(CreateFileA, ReadsFallBackToTheDataFolder) {
+  TempDir dir;
+  mkdir((dir / "run").c_str(), 0777);
+  mkdir((dir / "data").c_str(), 0777);
+  mkdir((dir / "data/data005").c_str(), 0777);
+  WriteBytes(dir / "data/data005/m0001.dat", "installed picture");
+  WriteBytes(dir / "data/TSY05.mid", "installed music");
+  WriteBytes(dir / "run/TSY05.mid", "own music");
+  WriteBytes(dir / "outside.dat", "outside");
+  char before[PATH_MAX];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir((dir / "run").c_str()), 0);
+  tsy::kernel::SetReadFallback(dir / "data");
+  auto read = [](const std::string& path) {
+    HANDLE h = Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE) return std::string("error ") + std::to_string(GetLastError());
+    char buffer[64] = {};
+    DWORD got = 0;
+    ReadFile(h, buffer, sizeof buffer - 1, &got, NULL);
+    CloseHandle(h);
+    return std::string(buffer, got);
+  };
+  const std::string run = dir / "run";
+  struct Case {
+    std::string path, expected;
+  } cases[] = {
+      {run + "\\data005\\m0001.dat", "installed picture"},  // missing here: the data folder's
+      {"data005\\m0001.dat", "installed picture"},          // relative to the current folder too
+      {run + "\\TSY05.mid", "own music"},                   // the user's own file wins
+      {run + "\\data005\\m0002.dat", "error 3"},            // in neither folder
+      {run + "\\..\\outside.dat", "outside"},               // no fallback needed, opened as given
+      {"..\\data\\..\\run\\missing.dat", "error 2"},        // never a fallback through ".."
+      {dir / "data/../outside.dat", "outside"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.path), c.expected) << c.path;
+
+  // Writing never goes to the data folder: a new file is made in the current folder.
+  HANDLE w = Open(run + "\\data005\\m0001.dat", GENERIC_WRITE, 0, OPEN_EXISTING);
+  EXPECT_EQ(w, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  w = Open(run + "\\new.dat", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  CloseHandle(w);
+  EXPECT_EQ(access((dir / "data/new.dat").c_str(), F_OK), -1);
+  EXPECT_EQ(ReadBytes(dir / "data/data005/m0001.dat"), "installed picture");
+
+  tsy::kernel::SetReadFallback("");
+  EXPECT_EQ(read(run + "\\data005\\m0001.dat"), "error 3");
+  ASSERT_EQ(chdir(before), 0);
+}
+
+}  // namespace

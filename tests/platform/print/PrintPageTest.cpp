@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tsy_test.h"
 #include "../../../platform/print/PrintInternal.h"
 #include "PrintTestSupport.h"
 #include "win32.h"
@@ -174,6 +175,7 @@ class PrinterDcTest : public ::testing::Test {
   }
   void TearDown() override {
     env_.reset();
+    RemoveFolder(folder_ + "/Tessaly 5");
     RemoveFolder(folder_);
   }
   std::string folder_;
@@ -270,10 +272,17 @@ TEST_F(PrinterDcTest, SaveAsPdfWritesTheDrawnPageAndNeverOverwrites) {
     EXPECT_GT(EndDoc(hdc), 0);
     EXPECT_TRUE(DeleteDC(hdc));
   }
-  EXPECT_EQ(ListFolder(folder_), (std::vector<std::string>{"Tessaly5-page-1.pdf", "Tessaly5-page-2.pdf"}));
+  // In the documents folder's "Tessaly 5", each path told in a message box.
+  const std::string pdfs = folder_ + "/Tessaly 5";
+  EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"Tessaly 5"});
+  EXPECT_EQ(ListFolder(pdfs), (std::vector<std::string>{"Tessaly5-page-1.pdf", "Tessaly5-page-2.pdf"}));
+  const auto& boxes = tsy::test::MessageBoxes();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[boxes.size() - 2].text, "The page was saved as " + pdfs + "/Tessaly5-page-1.pdf");
+  EXPECT_EQ(boxes.back().text, "The page was saved as " + pdfs + "/Tessaly5-page-2.pdf");
 
   // At 30 dpi the sheet is 351 x 248 and the picture covers (70, 60)-(270, 160): cells of 50 x 50.
-  Raster page = RenderPdf(folder_ + "/Tessaly5-page-1.pdf", 30);
+  Raster page = RenderPdf(pdfs + "/Tessaly5-page-1.pdf", 30);
   EXPECT_NEAR(page.width, 351, 1);
   EXPECT_NEAR(page.height, 248, 1);
   const struct {
