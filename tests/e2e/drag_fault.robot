@@ -20,6 +20,9 @@ key p
 settle
 key enter
 settle
+# The box that says where the page was saved.
+key enter
+settle
 move 500 300
 settle
 move 520 320
