@@ -70,7 +70,22 @@ python3 "$here/pictures.py" match "$root/shots/readonly.png" "$game/data005/b020
 chmod 755 "$ro/save005"
 python3 "$here/book.py" check "$ro" > /dev/null
 
-# 2. A full disk: the stick fails with one box; once space is freed the next stick is saved.
+# 2. A page file the user cannot read: it is left as it is, its sticker is out of this run, and the
+# record agrees with what the program can see (sticker 29 only).
+ur="$root/unreadable"
+book "$ur"
+python3 "$here/records.py" used 29 41 > "$ur/save005/page00.sav"
+python3 "$here/records.py" page 41,292,20,11,0 > "$ur/save005/page12.sav"
+chown "$user" "$ur/save005/page00.sav"
+chown root "$ur/save005/page12.sav"
+chmod 600 "$ur/save005/page12.sav"
+cp "$ur/save005/page12.sav" "$root/page12.before"
+printf 'key enter\nsettle\nkey q\nsettle\nkey enter\nsettle\n' | play "$ur" unreadable
+[ "$(boxes "$ur" unreadable)" -eq 0 ] || fail unreadable "a box although nothing failed to be written"
+cmp -s "$ur/save005/page12.sav" "$root/page12.before" || fail unreadable "the unreadable page was rewritten"
+python3 "$here/records.py" used 29 | cmp -s - "$ur/save005/page00.sav" || fail unreadable "the record does not say 29 only"
+
+# 3. A full disk: the stick fails with one box; once space is freed the next stick is saved.
 disk="$root/disk"
 mkdir "$disk"
 mount -t tmpfs -o size=64k,mode=755 tmpfs "$disk" 2> /dev/null || { echo "skipped: cannot mount a tmpfs"; exit 77; }
@@ -94,4 +109,4 @@ wait
 [ "$(boxes "$disk" full)" -eq 1 ] || fail full "expected one box: $(cat "$root/full.events")"
 [ "$(grep -c StickWAVE "$root/full.events")" -eq 1 ] || fail full "expected the one saved stick to sound"
 [ "$(python3 "$here/book.py" check "$disk")" = "29 35" ] || fail full "the book holds $(python3 "$here/book.py" check "$disk")"
-echo "unsaved: read-only folder and full disk each gave one box, nothing counted that was not saved"
+echo "unsaved: read-only folder and full disk each gave one box, nothing counted that was not saved; an unreadable page was left alone"
