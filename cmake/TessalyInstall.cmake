@@ -14,10 +14,14 @@ configure_file(${TESSALY_PACKAGING}/tessaly5.desktop.in ${generated}/${TESSALY_A
 configure_file(${TESSALY_PACKAGING}/tessaly5.metainfo.xml.in ${generated}/${TESSALY_APP_ID}.metainfo.xml @ONLY)
 configure_file(${TESSALY_PACKAGING}/tessaly5.6.in ${generated}/tessaly5.6 @ONLY)
 
-# The catalogue's screenshots, taken by the robot.
+# The screenshots, taken by the robot: two for the catalogue, every screen for the README.
 if(TARGET tessaly5-robot)
   set(shots ${generated}/screenshots/opening.png ${generated}/screenshots/playing.png)
-  add_custom_command(OUTPUT ${shots}
+  set(readme_shots "")
+  foreach(shot help carry clearall about print page12 ending)
+    list(APPEND readme_shots ${generated}/screenshots/${shot}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${shots} ${readme_shots}
     COMMAND ${TESSALY_PACKAGING}/screenshots.sh $<TARGET_FILE:tessaly5-robot> ${TESSALY_GAME_DIR}
             ${generated}/screenshots
     DEPENDS tessaly5-robot tessaly_art ${TESSALY_PACKAGING}/screenshots.sh

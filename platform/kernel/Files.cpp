@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -44,6 +46,20 @@ bool SeekToOverlapped(const FileObject& file, const OVERLAPPED* overlapped) {
   if (!overlapped) return true;
   const off_t at = (static_cast<off_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
   return lseek(file.fd, at, SEEK_SET) >= 0;
+}
+
+// For tests: TSY_FAULT_REPLACE="N:fail" makes the Nth file replacement of the process fail as on a
+// full disk, "N:kill" kills the process just before it.
+bool ReplacementFault() {
+  static const char* const fault = std::getenv("TSY_FAULT_REPLACE");
+  static std::atomic<long> replacements{0};
+  if (!fault) return false;
+  char* mode = nullptr;
+  const long n = std::strtol(fault, &mode, 10);
+  if (++replacements != n) return false;
+  if (std::strcmp(mode, ":kill") == 0) std::raise(SIGKILL);
+  SetLastError(ERROR_DISK_FULL);
+  return true;
 }
 
 std::mutex g_fallbackLock;
@@ -348,6 +364,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (ReplacementFault()) return FALSE;
   const std::string from = PosixPath(lpExistingFileName);
   const std::string to = PosixPath(lpNewFileName);
   struct stat st;

@@ -1,11 +1,13 @@
-// tessaly5-robot [--dir DIR] [--midi-log FILE] [--audio-out FILE] SCRIPT
+// tessaly5-robot [--dir DIR] [--midi-log FILE] [--audio-out FILE] [--settle-limit SECONDS] SCRIPT
 // Runs the program on the headless backend and drives it with the commands of SCRIPT ("-": standard input).
+// All settle commands of a run together may wait up to the settle limit (90 s unless given).
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -30,6 +32,7 @@ char g_instance;
 std::mutex g_out;
 std::atomic<bool> g_programEnded{false};
 std::string g_startDir;
+int g_settleLimitSeconds = 90;
 
 void PrintLine(const std::string& line) {
   std::lock_guard<std::mutex> guard(g_out);
@@ -75,6 +78,7 @@ std::vector<uint32_t> Snapshot() {
 
 void Run(std::istream& in) {
   using tsy::robot::Cmd;
+  const auto settleDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(g_settleLimitSeconds);
   using tsy::user::MouseButton;
   std::string line;
   int lineNo = 0;
@@ -112,12 +116,14 @@ void Run(std::istream& in) {
         std::this_thread::sleep_for(std::chrono::milliseconds(c.ms));
         break;
       case Cmd::Settle: {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // As long as the program needs, within one limit for the whole run.
         while (!g_programEnded) {
           int left = static_cast<int>(
-              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+              std::chrono::duration_cast<std::chrono::milliseconds>(settleDeadline - std::chrono::steady_clock::now())
                   .count());
-          if (left <= 0) Fail(lineNo, line, "the program did not settle within 5 s");
+          if (left <= 0)
+            Fail(lineNo, line, "the program did not settle within the run's " + std::to_string(g_settleLimitSeconds) +
+                                   " s");
           if (tsy::user::WaitUntilSettled(std::min(left, 100))) break;
         }
         break;
@@ -147,7 +153,9 @@ void Run(std::istream& in) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: tessaly5-robot [--dir DIR] [--midi-log FILE] [--audio-out FILE] SCRIPT\n");
+  std::fprintf(stderr,
+               "usage: tessaly5-robot [--dir DIR] [--midi-log FILE] [--audio-out FILE] [--settle-limit SECONDS] "
+               "SCRIPT\n");
   return 2;
 }
 
@@ -168,6 +176,11 @@ int main(int argc, char** argv) {
       if (!value(&midiLog)) return Usage();
     } else if (a == "--audio-out") {
       if (!value(&audioOut)) return Usage();
+    } else if (a == "--settle-limit") {
+      std::string seconds;
+      if (!value(&seconds)) return Usage();
+      g_settleLimitSeconds = std::atoi(seconds.c_str());
+      if (g_settleLimitSeconds <= 0) return Usage();
     } else if (script.empty() && (a == "-" || a.rfind("--", 0) != 0)) {
       script = a;
     } else {
@@ -218,5 +231,6 @@ int main(int argc, char** argv) {
   PrintLine("exit " + std::to_string(code));
   driver.join();
   FinishOutputs();
-  _exit(0);
+  // An ordinary end: destructors run and the leak checker of a sanitized build looks.
+  return 0;
 }

@@ -17,8 +17,6 @@ const CAnimViewLinks kProgramLinks = {
     [](StickerOverPosition* checker) { return checker->IsOverPosition(); },
     [](StickerOverPosition* checker) { delete checker; },
     [](HWND window, int index) { SoundEffect sound(window, index); },
-    []() -> UINT { return PlayingPhase.GetCurrentSheet(); },
-    []() -> UINT { return PlayingPhase.GetStkrBtnPressed(); },
     []() { PlayingPhase.ReleaseStickerButton(); },
     [](int mode) { g_Cursor.SetCursorMode(mode); },
     []() { return g_Cursor.GetCursorMode(); },

@@ -12,7 +12,9 @@
 #include "graphics/TiledBitmap.h"
 #include "persistence/CheckFile.h"
 #include "persistence/FileManager.h"
+#include "persistence/FileNames.h"
 #include "persistence/Initialization.h"
+#include "persistence/SaveFailure.h"
 #include "persistence/StickersUsed.h"
 #include "play/ChildWindow.h"
 #include "play/ClearAll.h"
@@ -24,6 +26,20 @@
 
 CMessages MESSAGES;
 BOOL g_bAppActive = 1;
+
+namespace {
+
+// Shown from the message loop, not from inside the write that failed.
+void PostBookNotSaved(const std::string&) {
+  if (HWND window = GetMainWindow()) PostMessageA(window, WM_BOOK_NOT_SAVED, 0, 0);
+}
+
+bool StickerHasPicture(int stickerIndex) {
+  CSprite picture;
+  return picture.Load(g_StickerPictureNames[stickerIndex]);
+}
+
+}  // namespace
 
 CMessages::CMessages() : m_nPhase(PHASE_OPENING) {}
 
@@ -88,6 +104,8 @@ int CMessages::WM_Create(HWND window, const CREATESTRUCTA* create) {
       LoadImageA(create ? create->hInstance : NULL, "ArrowCursor", IMAGE_CURSOR, 0, 0, 0)));
   g_Cursor.SetCursorMode(CURSOR_SHOWN);
 
+  SetSaveFailureHandler(PostBookNotSaved);
+  StickersUsed::SetPictureCheck(StickerHasPicture);
   StickersUsed* stickersUsed = StickersUsed::Instance();
   ASSERT_VALID(stickersUsed);
   if (stickersUsed) stickersUsed->ReadStickersUsed();
@@ -208,7 +226,7 @@ void CMessages::WM_Close(HWND window) {
   if (closing) return;
   closing = true;
   // A sticker still in hand goes back to its sheet rather than onto the saved page.
-  if (g_pPageWindow) g_AnimView.OnRButtonDown(g_pPageWindow->getHWnd(), 0, 0, 0);
+  g_AnimView.PutBackSticker();
   ShowBitmapDialog(window, BD_QUIT, QuitDialogProc, "EndingScrnDialogBkg");
   g_AnimDoc.ChangePage(2);
   MIDI_MANAGER.StopMIDI();
@@ -230,6 +248,21 @@ void CMessages::WM_Lbuttondown(HWND window) {
 void CMessages::WM_Lbuttonup(HWND window) {
   (void)window;
   ReleaseCapture();
+}
+
+void CMessages::WM_BookNotSaved(HWND window) {
+  std::string folder = FirstSaveFailure();
+  const std::string::size_type slash = folder.find_last_of("\\/");
+  if (slash != std::string::npos) folder.erase(slash);
+  // Names made on a system whose paths use "/" are shown with "/" throughout.
+  if (folder.find('/') != std::string::npos)
+    for (char& c : folder)
+      if (c == '\\') c = '/';
+  const std::string text = "The sticker book cannot be saved in the folder " + folder +
+                           ". You can go on playing, but a sticker that cannot be saved goes back to its sheet.";
+  WriteLog("%s", text.c_str());
+  MessageBoxA(window, text.c_str(), "Mosswick", MB_OK | MB_ICONEXCLAMATION);
+  SetFocus(window);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -276,6 +309,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_CREATE_PAGE_WINDOW:
       MESSAGES.WM_CreatePageWindow(window);
+      return 0;
+    case WM_BOOK_NOT_SAVED:
+      MESSAGES.WM_BookNotSaved(window);
       return 0;
     case WM_CREATE_PHASE_CONTROLS:
       if (g_pCurrentPhase) g_pCurrentPhase->CreateControls(window);

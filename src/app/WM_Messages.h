@@ -7,6 +7,8 @@
 // Private messages of the main window.
 #define WM_CREATE_PAGE_WINDOW 2024
 #define WM_CREATE_PHASE_CONTROLS 2025
+// The book could not be saved (the first time in a run): the message box says so.
+#define WM_BOOK_NOT_SAVED 2027
 
 // Phase numbers.
 #define PHASE_OPENING 0
@@ -29,6 +31,7 @@ class CMessages {
   void WM_Mousemove(HWND window);
   void WM_Lbuttondown(HWND window);
   void WM_Lbuttonup(HWND window);
+  void WM_BookNotSaved(HWND window);
 
   int m_nPhase;
 };

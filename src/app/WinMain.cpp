@@ -12,7 +12,6 @@
 #include "persistence/FileNames.h"
 #include "play/ButtonSet.h"
 #include "play/ChildWindow.h"
-#include "play/DeleteAll.h"
 #include "play/StickerOverPosition.h"
 #include "ui/BitmapDialog.h"
 
@@ -33,7 +32,6 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
   // The calls the lower libraries make upward.
   LinkAnimView();
   LinkButtonSubclasses();
-  LinkPageFileClearing();
   if (!g_SingleInstance.CheckFirstInstance(kClassName, kUniqueId)) return 0;
 
   SetAssertOwner(AssertOwner);

@@ -6,7 +6,7 @@
 #include "graphics/AnimView.h"
 #include "persistence/FileManager.h"
 #include "persistence/FileNames.h"
-#include "persistence/Serializer.h"
+#include "persistence/PageFile.h"
 
 const CornerDescriptor g_CornerPieces[4] = {
     {1, 4, 0, 0, 0, 0, 1, "\\data005\\m0002.dat"},
@@ -28,6 +28,7 @@ CAnimDocBase::~CAnimDocBase() {
 }
 
 void CAnimDocBase::Clear() {
+  PutBackDraggedSticker();
   m_SpriteList.DeleteAll();
   delete m_pBackground;
   m_pBackground = nullptr;
@@ -38,6 +39,10 @@ void CAnimDocBase::NewBlankBackground(HWND window) {
   SetBackground(window, new CDIB(320, 240));
 }
 
+void CAnimDocBase::PutBackDraggedSticker() {
+  if (m_pView && m_pView->GetDocument() == this) m_pView->PutBackSticker();
+}
+
 void CAnimDocBase::SetView(CAnimView* view) {
   m_pView = view;
   m_SpriteList.SetView(view);
@@ -45,6 +50,7 @@ void CAnimDocBase::SetView(CAnimView* view) {
 
 bool CAnimDocBase::SetBackground(HWND window, CDIB* picture) {
   if (!picture) return false;
+  PutBackDraggedSticker();
   m_SpriteList.DeleteAll();
   delete m_pBackground;
   m_pBackground = picture;
@@ -116,6 +122,8 @@ bool CAnimDoc::LoadPage(HWND window, const std::string& backgroundName, const Co
 }
 
 void CAnimDoc::ChangePage(int direction) {
+  // A sticker in hand is on no page: it goes back before the page is saved or replaced.
+  PutBackDraggedSticker();
   SavePage();
   const int shown = g_PageSelector.GetPage();
   if (direction == 1)
@@ -129,10 +137,10 @@ void CAnimDoc::ChangePage(int direction) {
   LoadSavedPage();
 }
 
-void CAnimDoc::SavePage() {
+bool CAnimDoc::SavePage() {
   std::string path;
   CFileManager::MakePath(path, CurrentSaveName());
-  WriteSprites(path);
+  return WriteSprites(path);
 }
 
 void CAnimDoc::LoadSavedPage() {
@@ -143,52 +151,22 @@ void CAnimDoc::LoadSavedPage() {
 }
 
 bool CAnimDoc::WriteSprites(const std::string& path) {
-  try {
-    Serializer out(path);
-    out.PutString(PAGE_FILE_TAG);
-    out.PutLong(PAGE_FILE_VERSION);
-    for (CSprite* s = m_SpriteList.Last(); s; s = m_SpriteList.Prev())
-      if (s->GetDepth() >= SPRITE_DEFAULT_DEPTH) s->Serialize(out);
-    out.Close();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  const CSprite* inHand = m_pView && m_pView->GetDocument() == this ? m_pView->GetCapturedSprite() : nullptr;
+  std::vector<PageRecord> records;
+  for (CSprite* s = m_SpriteList.Last(); s; s = m_SpriteList.Prev())
+    if (s->GetDepth() >= SPRITE_DEFAULT_DEPTH && s != inHand)
+      records.push_back(PageRecord{s->GetStickerNumber(), s->GetX(), s->GetY(), s->GetDepth(), s->IsFlipped() ? 1 : 0});
+  return WritePageFile(path, records);
 }
 
 bool CAnimDoc::ReadSprites(const std::string& path) {
-  CSprite* scratch = new CSprite();
-  bool ok = false;
-  try {
-    DeSerializer in(path);
-    if (in.GetString() != PAGE_FILE_TAG) throw "CAnimDoc::ReadSprites: file text is wrong";
-    if (in.GetLong() != PAGE_FILE_VERSION) throw "CAnimDoc::ReadSprites: file version number is wrong";
-    ok = true;
-    // Each sticker exists once, so a page never holds more records than there are stickers:
-    // the rest is damage, and reading it would load a picture per record.
-    for (int records = 0;; ++records) {
-      if (records == NUMBEROFSTICKERGRAPHICS) {
-        WriteLog("CAnimDoc::ReadSprites: more records than stickers, the rest is ignored");
-        break;
-      }
-      try {
-        scratch->DeSerialize(in);
-      } catch (const char* message) {
-        WriteLog("%s", message);
-        break;
-      } catch (...) {
-        WriteLog("DeSerialize: catch exception");
-        break;
-      }
-      int n = scratch->GetStickerNumber();
-      // A sticker number outside the table has no picture: that record gives no sticker.
-      if (n < 0 || n >= NUMBEROFSTICKERGRAPHICS) continue;
-      CSprite* sprite = AddSticker(g_StickerPictureNames[n], n, POINT{scratch->GetX(), scratch->GetY()});
-      if (sprite) sprite->SetFlip(scratch->IsFlipped());
-    }
-  } catch (...) {
-    WriteLog("CAnimDoc::ReadSprites: catch(...)");
+  const PageFileContent content = ReadPageFile(path);
+  if (!content.problem.empty()) WriteLog("%s", content.problem.c_str());
+  for (const PageRecord& r : content.records) {
+    // A sticker number outside the table has no picture: that record gives no sticker.
+    if (r.number < 0 || r.number >= NUMBEROFSTICKERGRAPHICS) continue;
+    CSprite* sprite = AddSticker(g_StickerPictureNames[r.number], r.number, POINT{r.x, r.y});
+    if (sprite) sprite->SetFlip(r.flipped != 0);
   }
-  delete scratch;
-  return ok;
+  return content.state == PageFileState::Read;
 }

@@ -65,6 +65,8 @@ class CAnimDocBase {
   CAnimView* GetView() const { return m_pView; }
   CDIB* GetBackground() const { return m_pBackground; }
   CSpriteList& GetSpriteList() { return m_SpriteList; }
+  // Ends a drag of the linked view on this document, its sticker back to the sheet.
+  void PutBackDraggedSticker();
 
   CAnimDocBase(const CAnimDocBase&) = delete;
   CAnimDocBase& operator=(const CAnimDocBase&) = delete;
@@ -86,7 +88,8 @@ class CAnimDoc : public CAnimDocBase {
   bool LoadPage(HWND window, const std::string& backgroundName, const CornerDescriptor* corners);
   // 0 previous page, 1 next page, anything else the same page; the page left is saved first.
   void ChangePage(int direction);
-  void SavePage();
+  // False when the page save file could not be written.
+  bool SavePage();
   void LoadSavedPage();
   bool WriteSprites(const std::string& path);
   bool ReadSprites(const std::string& path);

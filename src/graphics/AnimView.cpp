@@ -1,7 +1,6 @@
 #include "graphics/AnimView.h"
 
 #include "app/Assert.h"
-#include "app/CommandIds.h"
 #include "persistence/StickersUsed.h"
 
 namespace {
@@ -98,37 +97,52 @@ void CAnimView::OnLButtonDown(HWND window, UINT flags, int x, int y) {
   if (!stickerPosition || !m_Links.isValidPlacementChecker(stickerPosition))
     DoAssert("(stickerPosition) != NULL && (stickerPosition)->IsValid()", "AnimView", 552);
   bool over = stickerPosition && m_Links.isOverPosition(stickerPosition);
-  if (over) {
-    EndDrag(window);
-    m_Links.soundEffect(window, kStickSound);
-    StickersUsed* stickersUsed = StickersUsed::Instance();
-    if (!IsValidPointer(stickersUsed))
-      DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
-    if (stickersUsed) stickersUsed->SetStickerUsed(StickerIndexOf(m_Links.currentSheet(), m_Links.pressedStickerButton()));
-    HWND main = m_Links.mainWindow();
-    HDC dc = GetDC(main);
-    if (dc) m_Links.drawStickersLeft(dc);
-    ReleaseDC(main, dc);
-    Update(window);
-    PostMessageA(window, WM_STICKER_STUCK, 0, 0);
-  } else {
-    CancelDrag();
-    EndDrag(window);
-    m_Links.setCursorMode(kCursorShown);
+  m_Links.deletePlacementChecker(stickerPosition);
+  CSprite* stuck = over ? m_pCapturedSprite : nullptr;
+  if (!stuck) {
+    ReturnSticker();
+    return;
+  }
+  EndDrag(window);
+  // The page file first: it says where the sticker is, and a start after a kill between the two
+  // writes marks it used from there. A sticker whose page cannot be saved goes back to its sheet.
+  if (!m_pDocument || !m_pDocument->SavePage()) {
+    InvalidateSprite(stuck);
+    RemoveSprite(stuck);
     SetCursor(m_Links.arrow());
     m_Links.releaseStickerButton();
+    return;
   }
-  m_Links.deletePlacementChecker(stickerPosition);
+  m_Links.soundEffect(window, kStickSound);
+  StickersUsed* stickersUsed = StickersUsed::Instance();
+  if (!IsValidPointer(stickersUsed))
+    DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
+  if (stickersUsed) stickersUsed->SetStickerUsed(stuck->GetStickerNumber());
+  HWND main = m_Links.mainWindow();
+  HDC dc = GetDC(main);
+  if (dc) m_Links.drawStickersLeft(dc);
+  ReleaseDC(main, dc);
+  Update(window);
+  PostMessageA(window, WM_STICKER_STUCK, 0, 0);
 }
 
 void CAnimView::OnRButtonDown(HWND window, UINT flags, int x, int y) {
+  (void)window;
   (void)flags;
   (void)x;
   (void)y;
   if (!m_bDragging) return;
   WriteLog("OnRButtonDown: ReleaseCapture");
+  PutBackSticker();
+}
+
+void CAnimView::PutBackSticker() {
+  if (m_bDragging || m_pCapturedSprite) ReturnSticker();
+}
+
+void CAnimView::ReturnSticker() {
   CancelDrag();
-  EndDrag(window);
+  EndDrag(nullptr);
   m_Links.setCursorMode(kCursorShown);
   SetCursor(m_Links.arrow());
   m_Links.releaseStickerButton();
@@ -166,10 +180,10 @@ void CAnimView::RemoveSprite(CSprite* sprite) {
 
 void CAnimView::DeleteAllSprites() {
   if (!m_pDocument) return;
+  PutBackSticker();
   CSpriteList& list = m_pDocument->GetSpriteList();
   while (CSprite* s = list.First()) {
     InvalidateSprite(s);
-    if (s == m_pCapturedSprite) m_pCapturedSprite = nullptr;
     RemoveSprite(s);
   }
 }

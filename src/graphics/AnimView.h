@@ -22,8 +22,6 @@ struct CAnimViewLinks {
   bool (*isOverPosition)(StickerOverPosition* checker);
   void (*deletePlacementChecker)(StickerOverPosition* checker);
   void (*soundEffect)(HWND window, int index);
-  UINT (*currentSheet)();          // command id 1007..1014
-  UINT (*pressedStickerButton)();  // command id 1015..1042
   void (*releaseStickerButton)();
   void (*setCursorMode)(int mode);  // 0 shown, 2 hidden
   int (*getCursorMode)();
@@ -33,15 +31,13 @@ struct CAnimViewLinks {
   void (*drawStickersLeft)(HDC dc);
 };
 
-// No checker, no sound, no sheet or button, no cursor and no windows.
+// No checker, no sound, no button, no cursor and no windows.
 constexpr CAnimViewLinks kNoAnimViewLinks = {
     []() -> StickerOverPosition* { return nullptr; },
     [](const StickerOverPosition*) { return false; },
     [](StickerOverPosition*) { return false; },
     [](StickerOverPosition*) {},
     [](HWND, int) {},
-    []() -> UINT { return 0; },
-    []() -> UINT { return 0; },
     []() {},
     [](int) {},
     []() { return 0; },
@@ -67,7 +63,10 @@ class CAnimView : public COffScreenBufferView {
   void InvalidateSprite(CSprite* sprite);
   void BeginDrag(HWND window, int x, int y, CSprite* sprite);
   void OnLButtonUp(HWND window, UINT flags, int x, int y);
+  // Every sprite off the page; a drag ends first.
   void DeleteAllSprites();
+  // A sticker in hand leaves the page and goes back to its sheet; the drag ends. Nothing without a drag.
+  void PutBackSticker();
   void CancelDrag();
   void EndDrag(HWND window);
   void RemoveSprite(CSprite* sprite);
@@ -78,6 +77,9 @@ class CAnimView : public COffScreenBufferView {
   POINT GetGrabOffset() const { return POINT{m_nGrabX, m_nGrabY}; }
 
  private:
+  // The sticker in hand, if any, off the page; the cursor shown and the sticker button released.
+  void ReturnSticker();
+
   CAnimDoc* m_pDocument;
   bool m_bDragging;
   CSprite* m_pCapturedSprite;

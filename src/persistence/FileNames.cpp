@@ -54,6 +54,7 @@ const char* const (&g_StickerPictureNames)[NUMBEROFSTICKERGRAPHICS] = kPicturePo
 const char* const g_PageBackgroundNames[2] = {"\\data005\\p0011.dat", "\\data005\\p0012.dat"};
 
 const char* const g_PageSaveNames[3] = {"\\save005\\page11.sav", "\\save005\\page12.sav", "\\save005\\page00.sav"};
+const char* const g_ClearAllMarkName = "\\save005\\clearall.sav";
 
 const char* const g_CommandButtonNames[6] = {"\\data005\\b0015.dat", "\\data005\\b0014.dat", "\\data005\\b0001.dat",
                                              "\\data005\\b0012.dat", "\\data005\\b0018.dat", "\\data005\\b0002.dat"};

@@ -13,6 +13,8 @@ const int NUMBEROFCHECKEDSTICKERPICTURES = 112;
 extern const char* const g_PageBackgroundNames[2];
 // Page 0, page 1, then the stickers-used record.
 extern const char* const g_PageSaveNames[3];
+// There while a clear all is under way: "\save005\clearall.sav".
+extern const char* const g_ClearAllMarkName;
 // Quit, print, clear all, About, previous page, next page (commands 1001 to 1006).
 extern const char* const g_CommandButtonNames[6];
 // Sheets 1 to 8 (commands 1007 to 1014).

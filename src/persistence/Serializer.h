@@ -52,6 +52,8 @@ class DeSerializer {
   int32_t GetLong();
   // A length that is negative or larger than the bytes left throws.
   std::string GetString();
+  // The bytes not read yet.
+  uint32_t GetRemaining() const { return m_nRemaining; }
 
  private:
   HANDLE m_hFile;

@@ -27,21 +27,25 @@ class StickersUsed : public CSerializable, public IValid {
   virtual ~StickersUsed();
   bool IsValid() const override;
 
-  // False when the record could not be read and everything was started over.
+  // Reads the record and both page save files and brings them into agreement: the pages say which
+  // stickers are used. A sticker on a page is used, a used sticker on no page is available again, a
+  // sticker placed twice keeps its first place; what disagrees is rewritten, the pages first, and
+  // each repair logged. False when the record could not be read (it is then rebuilt from the pages).
   bool ReadStickersUsed();
+  // False (reported as the book not saved) when the record could not be written.
   bool WriteStickersUsed();
+  // After the sticker's page has been saved.
   void SetStickerUsed(int stickerIndex);
   // The entry as stored, or -1 outside 0 to 223.
   int GetStickerUsed(int stickerIndex);
   int GetStickersLeft();
   void ClearStickersUsed();
-  // Everything unused, the record rewritten, both page save files emptied.
-  void RecoverStickersUsed();
-
-  // What empties the page save files on recovery; play installs it (LinkPageFileClearing), until then
-  // the page files are kept.
-  typedef void (*PageFilesClearer)();
-  static void SetPageFilesClearer(PageFilesClearer clear);
+  // Clear all in an order a kill cannot break: the mark is written before any page is emptied and
+  // removed after both are; a start that finds it finishes the clearing. False: nothing may be cleared.
+  bool BeginClearAll();
+  void EndClearAll();
+  // Whether a sticker's picture can be read; a sticker without one cannot stay on a page.
+  static void SetPictureCheck(bool (*hasPicture)(int stickerIndex));
 
   static std::vector<int32_t> ms_Entries;
   static int32_t ms_StickersLeft;
@@ -49,6 +53,9 @@ class StickersUsed : public CSerializable, public IValid {
 
  private:
   StickersUsed();
+  bool ReadRecord();
+  void BringIntoAgreement(bool recordRead);
 
-  static PageFilesClearer ms_pClearPageFiles;
+  static bool (*ms_HasPicture)(int stickerIndex);
+  bool m_bRecordHasRest;
 };

@@ -4,9 +4,7 @@
 
 #include "app/Assert.h"
 #include "app/Cursor.h"
-#include "graphics/AnimDoc.h"
 #include "graphics/AnimView.h"
-#include "persistence/StickersUsed.h"
 #include "play/PlayingPhase.h"
 
 ChildWindow* g_pPageWindow = nullptr;
@@ -60,14 +58,10 @@ LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_RBUTTONDOWN:
       g_AnimView.OnRButtonDown(window, flags, x, y);
       return 0;
-    case WM_STICKER_STUCK: {
+    case WM_STICKER_STUCK:
+      // The page file and the record were written when the sticker stuck.
       PlayingPhase.ReleaseStickerButton();
-      StickersUsed* stickersUsed = StickersUsed::Instance();
-      ASSERT_VALID(stickersUsed);
-      // The record already says the sticker is used; the page file says where it is.
-      g_AnimDoc.SavePage();
       return 0;
-    }
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -20,15 +20,20 @@ INT_PTR ClearAllStickers(HWND window) {
   // Only a Yes clears: a dialog that could not be shown asked nobody.
   if (answer != IDOK) return answer;
 
+  // Without the mark nothing is cleared: a kill from here on ends as cleared or not cleared, never between.
+  if (!stickersUsed->BeginClearAll()) return answer;
   SoundEffect clear(window, SOUND_CLEAR);
   g_AnimView.DeleteAllSprites();
-  g_AnimDoc.ChangePage(2);
-  stickersUsed->ClearStickersUsed();
-  PlayingPhase.RedrawStickerButtons();
   {
     CDeleteAll deleteAll;
     ASSERT_VALID(&deleteAll);
-    deleteAll.ClearPageFiles();
+    // The files first, so that the page shown is read back empty whatever else fails.
+    const bool emptied = deleteAll.ClearPageFiles();
+    g_AnimDoc.ChangePage(2);
+    stickersUsed->ClearStickersUsed();
+    // A page that could not be emptied keeps the mark: the next start empties it.
+    if (emptied) stickersUsed->EndClearAll();
+    PlayingPhase.RedrawStickerButtons();
 
     HDC dc = GetDC(window);
     if (dc) {

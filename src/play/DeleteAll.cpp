@@ -2,8 +2,7 @@
 
 #include "persistence/FileManager.h"
 #include "persistence/FileNames.h"
-#include "persistence/Serializer.h"
-#include "persistence/StickersUsed.h"
+#include "persistence/PageFile.h"
 
 int CDeleteAll::ms_nInstances = 0;
 
@@ -13,34 +12,26 @@ CDeleteAll::~CDeleteAll() { --ms_nInstances; }
 
 bool CDeleteAll::IsValid() const { return ms_nInstances > 0; }
 
-void LinkPageFileClearing() {
-  StickersUsed::SetPageFilesClearer([]() {
-    CDeleteAll deleteAll;
-    ASSERT_VALID(&deleteAll);
-    deleteAll.ClearPageFiles();
-  });
+bool CDeleteAll::ClearPageFiles() {
+  bool written = true;
+  for (int page = 0; page < 2; ++page) written = ClearPageFile(g_PageSaveNames[page]) && written;
+  return written;
 }
 
-void CDeleteAll::ClearPageFiles() {
-  for (int page = 0; page < 2; ++page) ClearPageFile(g_PageSaveNames[page]);
-}
-
-void CDeleteAll::ClearPageFile(const std::string& relativeName) {
+bool CDeleteAll::ClearPageFile(const std::string& relativeName) {
   CFileManager fileManager(true);
   std::string fullPath;
   fileManager.MakePath(fullPath, relativeName);
   const bool nFM_Closed = fileManager.Close();
   ASSERT(nFM_Closed);
-  WriteEmptyPageFile(fullPath);
+  return WriteEmptyPageFile(fullPath);
 }
 
-void CDeleteAll::WriteEmptyPageFile(const std::string& fullPath) {
-  try {
-    Serializer serializer(fullPath);
-    serializer.PutString(VERSION_TEXT);
-    serializer.PutLong(VER_NUMBER);
-    serializer.Close();
-  } catch (...) {
-    WriteLog("CDeleteAll::WriteEmptyPageFile: catch(...)");
-  }
+bool CDeleteAll::WriteEmptyPageFile(const std::string& fullPath) {
+  if (WritePageFile(fullPath, {})) return true;
+  // No file there, or a directory in the way, is an empty page too; removing a file works even on a
+  // full disk.
+  const DWORD attributes = GetFileAttributesA(fullPath.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+         DeleteFileA(fullPath.c_str());
 }

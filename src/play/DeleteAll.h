@@ -12,16 +12,14 @@ class CDeleteAll : public IValid {
   bool IsValid() const override;
   virtual ~CDeleteAll();
 
-  // Both page save files, page 0 first.
-  void ClearPageFiles();
+  // Both page save files, page 0 first; false when one could not be written.
+  bool ClearPageFiles();
   // One page save file, by its name relative to the base directory.
-  void ClearPageFile(const std::string& relativeName);
-  // The page save header alone; write errors are swallowed.
-  void WriteEmptyPageFile(const std::string& fullPath);
+  bool ClearPageFile(const std::string& relativeName);
+  // The page save header alone, or no file when that cannot be written; false when a file stays.
+  // A failure to write is reported as the book not saved.
+  bool WriteEmptyPageFile(const std::string& fullPath);
 
  private:
   static int ms_nInstances;
 };
-
-// Makes the stickers-used record empty both page save files when it starts over (called at start).
-void LinkPageFileClearing();

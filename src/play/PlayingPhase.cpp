@@ -131,6 +131,8 @@ void CPlayingPhase::RedrawStickerButtons() {
 
 void CPlayingPhase::SelectSheet(HWND window, UINT id) {
   if (id == m_nCurrentSheet) return;
+  // A sticker in hand belongs to the sheet being left.
+  g_AnimView.PutBackSticker();
   SoundEffect select(window, SOUND_SELECT);
   SetButtonState(g_SheetButtons.FindButton(m_nCurrentSheet), TRUE);
   m_nCurrentSheet = id;
@@ -143,6 +145,8 @@ void CPlayingPhase::PeelSticker(HWND window, UINT id) {
   StickersUsed* stickersUsed = StickersUsed::Instance();
   ASSERT_VALID(stickersUsed);
   if (stickersUsed && stickersUsed->GetStickerUsed(index)) return;
+  // One sticker in hand at a time: one still carried goes back to its sheet first.
+  g_AnimView.PutBackSticker();
 
   if (m_nPressedSticker != NO_BUTTON && m_nPressedSticker != id) {
     SetButtonState(g_StickerButtons.FindButton(m_nPressedSticker), TRUE);
@@ -169,7 +173,7 @@ void CPlayingPhase::PeelSticker(HWND window, UINT id) {
 }
 
 void CPlayingPhase::PressKeyButton(HWND window, UINT id) {
-  if (m_nPressedSticker != NO_BUTTON) return;
+  if (m_nPressedSticker != NO_BUTTON || g_AnimView.IsDragging()) return;
   HWND button = g_MenuButtons.FindButton(id);
   SetButtonState(button, TRUE);
   Sleep(125);

@@ -1,9 +1,9 @@
-# A damaged stickers-used record: the book starts afresh, the pages are emptied.
+# A damaged stickers-used record is rebuilt from the pages: their stickers stay, and stay used.
 key enter
 settle
 click 245 41
 settle
-screenshot afresh.png
+screenshot rebuilt.png
 key q
 settle
 key enter

@@ -15,8 +15,6 @@ namespace {
 struct Screen {
   std::vector<std::string> calls;
   int cursorMode = 0;
-  UINT sheet = 1008;
-  UINT button = 1016;  // sheet 2, sticker 2: index 29
 };
 Screen* g_pScreen = nullptr;
 
@@ -26,8 +24,6 @@ const CAnimViewLinks kTestLinks = {
     [](StickerOverPosition* c) { return c->IsOverPosition(); },
     [](StickerOverPosition* c) { delete c; },
     [](HWND, int index) { g_pScreen->calls.push_back("sound " + std::to_string(index)); },
-    []() { return g_pScreen->sheet; },
-    []() { return g_pScreen->button; },
     []() { g_pScreen->calls.push_back("release button"); },
     [](int mode) {
       g_pScreen->cursorMode = mode;
@@ -240,6 +236,44 @@ TEST_F(PageTest, DragCentresFollowsAndWarpsTheCursor) {
   EXPECT_TRUE(screen.calls.empty());
 }
 
+// Every path that frees or replaces the page's sprites ends a drag first: the sticker in hand goes
+// back to its sheet, is saved on no page, and the mouse moving afterwards touches nothing freed.
+TEST_F(PageTest, FreeingTheSpritesEndsTheDragFirst) {
+  struct Case {
+    const char* what;
+    void (*action)(CAnimDoc& doc, CAnimView& view);
+  } cases[] = {
+      {"the same page saved and read back", [](CAnimDoc& d, CAnimView&) { d.ChangePage(2); }},
+      {"the next page", [](CAnimDoc& d, CAnimView&) { d.ChangePage(1); }},
+      {"a new background", [](CAnimDoc& d, CAnimView&) { d.LoadPage(nullptr, g_PageBackgroundNames[1], nullptr); }},
+      {"the document cleared", [](CAnimDoc& d, CAnimView&) { d.Clear(); }},
+      {"every sprite deleted", [](CAnimDoc&, CAnimView& v) { v.DeleteAllSprites(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_PageSelector.SetPage(0);
+    Load();
+    CSprite* s = doc.AddSticker(g_StickerPictureNames[29], 29, POINT{0, 0});
+    ASSERT_NE(s, nullptr);
+    view.BeginDrag(nullptr, 100, 100, s);
+    screen.calls.clear();
+    c.action(doc, view);
+    EXPECT_FALSE(view.IsDragging());
+    EXPECT_EQ(view.GetCapturedSprite(), nullptr);
+    EXPECT_EQ(screen.calls.back(), "release button");
+    for (CSprite* left : Stickers()) EXPECT_NE(left->GetStickerNumber(), 29);
+    view.OnMouseMove(nullptr, 0, 200, 200);
+    view.OnLButtonDown(nullptr, 0, 200, 200);
+    for (const char* name : {"save005/page11.sav", "save005/page12.sav"})
+      if (std::FILE* f = std::fopen(InBase(name).c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        EXPECT_EQ(std::ftell(f), 16) << name << " holds the sticker that was in hand";
+        std::fclose(f);
+      }
+  }
+  EXPECT_TRUE(tsy::test::MessageBoxes().empty());
+}
+
 TEST_F(PageTest, DropsOnAndOffThePlace) {
   Load();
   struct Case {
@@ -255,6 +289,7 @@ TEST_F(PageTest, DropsOnAndOffThePlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_PageSelector.SetPage(c.page);
+    for (const char* name : {"save005/page11.sav", "save005/page12.sav"}) std::remove(InBase(name).c_str());
     Load();
     StickersUsed::Instance()->ClearStickersUsed();
     CSprite* s = doc.AddSticker(g_StickerPictureNames[29], 29, POINT{0, 0});

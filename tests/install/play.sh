@@ -42,7 +42,13 @@ as_user() {
     XDG_RUNTIME_DIR="$user_run" SDL_AUDIODRIVER=dummy "$@"
 }
 
-shot() { import -window root "$work/shot.png"; }
+shots=0
+# Each shot is kept in $SHOTS when it is set.
+shot() {
+  import -window root "$work/shot.png"
+  shots=$((shots + 1))
+  if [ -n "${SHOTS:-}" ]; then cp "$work/shot.png" "$SHOTS/shot-$shots.png"; fi
+}
 settle() { sleep "${1:-0.6}"; }
 click() { xdotool mousemove "$1" "$2"; settle 0.2; xdotool click 1; settle; }
 match() { python3 "$pictures" match "$work/shot.png" "$data/data005/$1" "${@:2}" || fail "picture $1 not at ${*:6:2}"; }

@@ -5,6 +5,7 @@
 
 #include "PersistenceFixture.h"
 #include "persistence/CheckFile.h"
+#include "persistence/FileManager.h"
 #include "persistence/FileNames.h"
 #include "persistence/SpriteSheetInfo.h"
 #include "play/DeleteAll.h"
@@ -122,10 +123,18 @@ TEST_F(PersistenceTest, ClearingWritesBothPageFilesWithTheHeaderOnly) {
 
   std::filesystem::remove(InBase("log.txt"));
   std::filesystem::rename(InBase("save005"), InBase("save005.away"));
-  CDeleteAll().ClearPageFiles();  // errors are logged and swallowed
+  // No file to write, and none in the way: both pages are empty all the same; each failure is reported.
+  EXPECT_TRUE(CDeleteAll().ClearPageFiles());
   std::filesystem::rename(InBase("save005.away"), InBase("save005"));
   const std::vector<std::string> lines = LogLines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "CDeleteAll::WriteEmptyPageFile: catch(...)"), 2) << "one per page";
+  std::string path;
+  CFileManager::MakePath(path, "\\save005\\page12.sav");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "The book cannot be saved: " + path), 1);
+  // A directory in a page's place holds no page either.
+  std::filesystem::remove(page12);
+  std::filesystem::create_directory(page12);
+  EXPECT_TRUE(CDeleteAll().ClearPageFiles());
+  std::filesystem::remove(page12);
   EXPECT_TRUE(tsy::test::MessageBoxes().empty()) << "nothing to close: no assertion";
 }
 

@@ -9,7 +9,6 @@
 
 #include "app/Assert.h"
 #include "persistence/FileManager.h"
-#include "play/DeleteAll.h"
 #include "tsy_test.h"
 
 namespace {
@@ -25,7 +24,6 @@ class BaseDirectory : public ::testing::Environment {
     CFileManager::InitBaseDirectory();
     g_base = CFileManager::ms_BaseDirectory;  // as the system names it (links resolved)
     std::filesystem::create_directory(g_base + "/save005");
-    LinkPageFileClearing();  // as the program does at start
   }
   void TearDown() override {
     if (chdir("/") == 0) std::filesystem::remove_all(g_base);

@@ -25,7 +25,9 @@ Stats GetStats();
 // How the screen lies in the window's drawable (pixels), and the drawable's size.
 struct Layout {
   int outputWidth, outputHeight;
-  int x, y, width, height;  // the screen's rectangle in the drawable
+  // The screen's rectangle in the drawable. With a box shown alone it reaches past the drawable's
+  // edges (x and y negative): whatever draws it must clip to the drawable.
+  int x, y, width, height;
   bool integerScale;
 };
 Layout CurrentLayout();

@@ -190,7 +190,10 @@ std::string InstalledDataFolder() {
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n > 0) {
     std::string path(exe, static_cast<size_t>(n));
-    std::string beside = path.substr(0, path.find_last_of('/') + 1) + TSY_DATA_FROM_EXECUTABLE;
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    // A game folder (the build tree's game/, a copied folder) started from elsewhere reads its own data.
+    if (HoldsData(folder)) return folder;
+    std::string beside = folder + "/" + TSY_DATA_FROM_EXECUTABLE;
     char real[PATH_MAX];
     if (realpath(beside.c_str(), real) && IsFolder(real)) return real;
   }

@@ -36,7 +36,8 @@ Environment CurrentEnvironment();
 std::string SettingsFile(const Environment& env);
 // ${XDG_DATA_HOME:-~/.local/share}/tessaly5
 std::string UserFolder(const Environment& env);
-// The installed data folder: share/games/tessaly5 beside the executable's prefix.
+// The data folder: the executable's own folder when it holds data005/, else share/games/tessaly5 of the
+// executable's prefix, else the configured installed folder.
 std::string InstalledDataFolder();
 
 // True when folder/data005 is a folder.
