@@ -73,6 +73,7 @@
   }
 
   page.showMain = function (shown, title) {
+    page.mainShown = page.mainShown || shown;
     if (shown && title) document.title = title;
     show("loading", false);
   };
@@ -407,8 +408,10 @@
   }
 
   // The program's data, resources, SoundFont and font: one request for data.pack, cut up as files.txt says.
-  async function fetchSite() {
-    const [index, pack] = await Promise.all([
+  // Asked for at once, while the program itself loads.
+  let site = null;
+  function fetchSite() {
+    if (!site) site = Promise.all([
       fetch("files.txt").then((r) => {
         if (!r.ok) throw new Error("files.txt: " + r.status);
         return r.text();
@@ -417,6 +420,10 @@
         if (!r.ok) throw new Error("data.pack: " + r.status);
         return r.arrayBuffer();
       })]);
+    return site;
+  }
+  async function unpackSite() {
+    const [index, pack] = await fetchSite();
     for (const line of index.split("\n")) {
       const [offset, size, path] = line.split(" ");
       if (!path || Number(offset) + Number(size) > pack.byteLength) continue;  // the program says what is missing
@@ -425,14 +432,27 @@
     }
   }
 
+  // While the program starts, this thread answers its file calls as they come instead of one message
+  // each: slices of a few milliseconds until the main window shows, the page's own events between them.
+  function answerWhileStarting() {
+    const until = performance.now() + 5000;
+    const slice = () => {
+      const end = performance.now() + 8;
+      while (performance.now() < end) Module._emscripten_main_thread_process_queued_calls();
+      if (!page.mainShown && performance.now() < until) setTimeout(slice, 0);
+    };
+    slice();
+  }
+
   async function start() {
     page.started = true;
     synth = new Worker("synth-worker.js");
     db = await openDb();
-    await Promise.all([fetchSite(), askForMidi()]);
+    await Promise.all([unpackSite(), askForMidi()]);
     if (db) for (const [path, data] of await storedFiles()) if (!served.has(path)) writeFile(path, data);
     FS.chdir("/game");
     Module.removeRunDependency("tessaly-files");
+    answerWhileStarting();
     keepOffline();
   }
 
@@ -495,6 +515,7 @@
   }
   if (window.crossOriginIsolated) {
     sessionStorage.removeItem("tessaly5-isolating");
+    fetchSite().catch(() => {});  // early; start() reports a failure
     const script = document.createElement("script");
     script.src = "tessaly5.js";
     script.onerror = () => failed("the program did not load.");
