@@ -214,6 +214,11 @@
     if (now === active) return;
     if (active !== null || !now) post(INPUT.activate, now ? 1 : 0);
     active = now;
+    // Inactive, the program is silent: the browser's audio path rests too.
+    if (audio && audioStarted) {
+      if (now) audio.resume();
+      else audio.suspend();
+    }
   }
   document.addEventListener("visibilitychange", activation);
   addEventListener("focus", activation);
@@ -226,7 +231,7 @@
   });
 
   // --- Sound: the backend renders into a ring; the worklet plays it. Starts at the first gesture.
-  let audio = null, mixNode = null;
+  let audio = null, mixNode = null, audioStarted = false;
   page.audioRate = function () {
     try {
       if (!audio) audio = new AudioContext({ latencyHint: "interactive" });
@@ -245,6 +250,7 @@
     }).catch((e) => console.error("tessaly: no audio worklet:", e));
   };
   function startAudio() {
+    audioStarted = true;
     if (audio && audio.state === "suspended") audio.resume();
   }
   function stopAudio() {
