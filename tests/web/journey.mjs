@@ -222,6 +222,24 @@ try {
     await both.close();
   });
 
+  // --- A browser that keeps nothing (private mode): the book runs in memory and says so once.
+  await check("a refused storage is told once and the book still plays", async () => {
+    const privateMode = await browser.newContext(plain);
+    await privateMode.addInitScript(() => {
+      Object.defineProperty(window, "indexedDB", { value: { open() { throw new Error("refused"); } } });
+    });
+    const tab = await privateMode.newPage();
+    await tab.goto(url);
+    await opened(tab);
+    await tab.keyboard.press("Enter");
+    await settle(tab);
+    const state = await tab.evaluate(() => ({
+      told: tessalyPage.storageRefused, banners: document.querySelectorAll("#banner:not([hidden])").length,
+      running: tessalyPage.endedWith === null }));
+    await privateMode.close();
+    if (!state.told || state.banners !== 1 || !state.running) throw new Error(JSON.stringify(state));
+  });
+
   // --- Offline: after a first visit the service worker has the site; the book opens without a network.
   await check("the site opens offline after the first visit", async () => {
     const visitor = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
