@@ -37,6 +37,8 @@ struct Shared {
   int32_t input[kSlots][5];
   uint8_t rgba[kW * kH * 4];
 };
+static_assert(offsetof(Shared, frameAsked) == 24 && offsetof(Shared, inputRead) == 36 && offsetof(Shared, input) == 40,
+              "the words tessaly.js reads");
 
 class WebBackend final : public tsy::user::Backend {
  public:

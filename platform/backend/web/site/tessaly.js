@@ -40,7 +40,7 @@
   addEventListener("resize", layout);
   layout();
 
-  // --- The screen: the backend marks what changed; copied here at each animation frame.
+  // --- The screen: the backend marks what changed and says so; copied here at the next animation frame.
   let shared = 0, inputWords = 0, slots = 0, rgba = 0;
   page.attachScreen = function (address, inputOffset, slotCount, rgbaOffset) {
     shared = address;
