@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -258,6 +260,36 @@ TEST_F(NamedObjects, SectionIsSharedBetweenProcessesAndFreshAfterTheLastCloses) 
     return view && view[0] == 0 ? 0 : 2;
   });
   EXPECT_EQ(fresh, 0) << "no process holds it: made anew, zeroed";
+}
+
+// A session directory on a full disk: the named section is refused when it is made, instead of
+// mapping and then ending the process with SIGBUS at its first write. Needs root to mount a tmpfs.
+TEST(NamedSection, OnAFullDiskIsRefusedNotMappedSparse) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  std::string disk = TemporaryDirectory() + "/tsy-full-XXXXXX";
+  ASSERT_NE(mkdtemp(disk.data()), nullptr);
+  const int result = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=700") != 0)
+      return 77;
+    FILE* filler = fopen((disk + "/filler").c_str(), "w");
+    if (!filler) return 3;
+    static char block[4096];
+    while (fwrite(block, 1, sizeof block, filler) == sizeof block && fflush(filler) == 0) {
+    }
+    fclose(filler);
+    setenv("XDG_RUNTIME_DIR", disk.c_str(), 1);
+    HANDLE s = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 65536, UniqueName("full").c_str());
+    if (s) {
+      auto* view = static_cast<char*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+      if (view) memset(view, 1, 65536);  // SIGBUS here when the file was left sparse
+      return 1;
+    }
+    return GetLastError() != ERROR_SUCCESS ? 0 : 2;
+  });
+  std::filesystem::remove_all(disk);
+  if (result == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(result, 0) << "-1: the process died (SIGBUS); 1: the section was made on a full disk";
 }
 
 TEST(GlobalMemory, MovableBlocksAndStaleHandles) {
