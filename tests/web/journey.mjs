@@ -206,6 +206,22 @@ try {
     if (stats.loudFrames < stats.sampleRate) throw new Error(`only ${stats.loudFrames} loud frames of ${stats.frames}`);
   });
 
+  // --- The book taken to the second tab: the first lets go of it and then says where it is.
+  await check("the second tab takes the book over; the first then says it is open elsewhere", async () => {
+    const both = await browser.newContext(plain);
+    const first = await both.newPage();
+    await first.goto(url);
+    await opened(first);
+    const second = await both.newPage();
+    await second.goto(url);
+    await second.waitForFunction(() => window.tessalyPage && tessalyPage.otherTab === true, null, { timeout: 20000 });
+    await second.click("#take");
+    await opened(second);
+    await first.waitForFunction(() => window.tessalyPage && tessalyPage.otherTab === true && !tessalyPage.started,
+                                null, { timeout: 30000 });
+    await both.close();
+  });
+
   // --- Offline: after a first visit the service worker has the site; the book opens without a network.
   await check("the site opens offline after the first visit", async () => {
     const visitor = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });

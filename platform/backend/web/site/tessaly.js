@@ -274,11 +274,12 @@
     const output = midiOutputs[index];
     if (output && output.clear) output.clear();
   };
+  // Only where the site may already use MIDI (the browser's site settings): a child gets no prompt.
   async function askForMidi() {
     if (!navigator.requestMIDIAccess) return;
     try {
       const state = await navigator.permissions.query({ name: "midi" });
-      if (state.state === "denied") return;
+      if (state.state !== "granted") return;
       const access = await Promise.race([
         navigator.requestMIDIAccess(),
         new Promise((resolve) => setTimeout(resolve, 1500, null))]);
