@@ -180,6 +180,9 @@ void ExposeScreenArea(const RECT& screenRect, const Window* except);
 Window* WindowAtPoint(POINT screen);
 LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp);
 void Touch();  // something changed that a waiting message call should see
+void WakeUi();  // as Touch, and wakes a waiting message call and the backend; any thread
+bool Cook(const InputEvent& e, MSG* out);  // one input event as a message; false when it makes none
+WindowClass* FindClass(const char* name);  // by name without regard to case; null for none
 void ActivateWindow(Window* w);
 void DeactivateApp();
 void ActivateApp();
