@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "../gdi/GdiInternal.h"
-#include "SdlBackend.h"
+#include "backend/sdl/SdlBackend.h"
 #include "win32.h"
 
 namespace {

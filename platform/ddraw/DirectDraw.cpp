@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "UserInternal.h"
+#include "user/UserInternal.h"
 #include "tsy_events.h"
 #include "win32.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PrintInternal.h"
-#include "../user/UserInternal.h"
+#include "user/UserInternal.h"
 #include "tsy_user.h"
 
 namespace tsy::print {

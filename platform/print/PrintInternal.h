@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tsy_base.h"
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "tsy_commdlg.h"
 #include "tsy_gdi.h"
 

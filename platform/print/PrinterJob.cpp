@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "PrintInternal.h"
-#include "../user/UserInternal.h"
+#include "user/UserInternal.h"
 #include "tsy_events.h"
 
 namespace tsy::print {

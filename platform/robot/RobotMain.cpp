@@ -15,15 +15,15 @@
 #include <string>
 #include <thread>
 
-#include "../gdi/GdiInternal.h"
-#include "Headless.h"
+#include "gdi/GdiInternal.h"
+#include "backend/headless/Headless.h"
 #include "Png.h"
 #include "Script.h"
-#include "WinmmHooks.h"
+#include "winmm/WinmmHooks.h"
 #include "tsy_events.h"
 #include "win32.h"
 #ifdef TSY_HAVE_HEADLESS_AUDIO
-#include "HeadlessAudio.h"
+#include "backend/headless/audio/HeadlessAudio.h"
 #endif
 
 namespace {

@@ -1,5 +1,5 @@
 // The "button" class: push buttons, owner-drawn ones notifying their parent with WM_DRAWITEM.
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 namespace tsy::user::detail {

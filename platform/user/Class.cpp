@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 using namespace tsy::user::detail;

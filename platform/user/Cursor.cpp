@@ -3,8 +3,8 @@
 #include <cstring>
 #include <set>
 
-#include "../gdi/GdiInternal.h"
-#include "Resources.h"
+#include "gdi/GdiInternal.h"
+#include "resources/Resources.h"
 #include "UserState.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The default window procedure.
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 using namespace tsy::user::detail;

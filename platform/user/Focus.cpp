@@ -1,7 +1,7 @@
 // Focus, capture and activation.
 
-#include "../gdi/GdiInternal.h"
-#include "../kernel/SleepHook.h"
+#include "gdi/GdiInternal.h"
+#include "kernel/SleepHook.h"
 #include "UserState.h"
 
 using namespace tsy::user::detail;

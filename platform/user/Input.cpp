@@ -2,8 +2,8 @@
 // and clipping, mouse tracking.
 #include <algorithm>
 
-#include "../gdi/GdiInternal.h"
-#include "../kernel/SleepHook.h"
+#include "gdi/GdiInternal.h"
+#include "kernel/SleepHook.h"
 #include "UserState.h"
 
 using namespace tsy::user::detail;

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "../gdi/GdiInternal.h"
-#include "../kernel/SleepHook.h"
+#include "gdi/GdiInternal.h"
+#include "kernel/SleepHook.h"
 #include "UserState.h"
 
 namespace tsy::user::detail {

@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 
-#include "../gdi/GdiInternal.h"
-#include "../kernel/KernelInternal.h"
+#include "gdi/GdiInternal.h"
+#include "kernel/KernelInternal.h"
 #include "UserState.h"
 #include "tsy_events.h"
 #include "tsy_test.h"

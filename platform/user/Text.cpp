@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 namespace tsy::user::detail {

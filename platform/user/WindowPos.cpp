@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 using namespace tsy::user::detail;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "tsy_test.h"
 #include "win32.h"
 

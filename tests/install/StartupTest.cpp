@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Startup.h"
+#include "backend/sdl/Startup.h"
 
 namespace {
 

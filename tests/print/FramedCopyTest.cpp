@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../platform/gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "graphics/OffScreenBufferView.h"
 #include "win32.h"
 

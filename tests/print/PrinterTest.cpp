@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/user/UserInternal.h"
+#include "user/UserInternal.h"
 #include "../platform/print/PrintTestSupport.h"
 #include "app/Assert.h"
 #include "graphics/AnimView.h"

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "../../kernel/ReadFallback.h"
+#include "kernel/ReadFallback.h"
 #include "SdlBackend.h"
 #include "Startup.h"
-#include "WinmmHooks.h"
+#include "winmm/WinmmHooks.h"
 #include "win32.h"
 #ifdef TSY_HAVE_SDL_AUDIO
-#include "SdlAudio.h"
+#include "backend/sdl/audio/SdlAudio.h"
 #endif
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "ScreenScaler.h"
 
-#include "../../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "X11Size.h"
 
 namespace tsy::backend::sdl {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Resources.h"
+#include "resources/Resources.h"
 #include "WebAudio.h"
 #include "WebBackend.h"
 #include "WebStorage.h"
-#include "WinmmHooks.h"
+#include "winmm/WinmmHooks.h"
 #include "win32.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -15,7 +15,7 @@
 #include <sched.h>
 #include <vector>
 
-#include "../../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 
 namespace tsy::backend::web {
 

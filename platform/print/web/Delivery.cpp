@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../PrintInternal.h"
+#include "print/PrintInternal.h"
 
 namespace tsy::print {
 

@@ -2,7 +2,7 @@
 // stream per page. The browser has no cairo; what the printer device context draws needs no more.
 #include <cstdio>
 
-#include "../PrintInternal.h"
+#include "print/PrintInternal.h"
 
 namespace tsy::print {
 

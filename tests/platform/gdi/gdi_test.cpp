@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "win32.h"
 
 namespace {

@@ -277,7 +277,7 @@ TEST(DeleteAndMove, ReplaceAFile) {
 
 }  // namespace
 
-#include "../../../platform/kernel/ReadFallback.h"
+#include "kernel/ReadFallback.h"
 
 namespace {
 

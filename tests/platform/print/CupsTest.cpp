@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../../platform/print/PrintInternal.h"
+#include "print/PrintInternal.h"
 #include "PrintTestSupport.h"
 #include "tsy_events.h"
 #include "win32.h"

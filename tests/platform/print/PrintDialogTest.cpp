@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../../../platform/gdi/GdiInternal.h"
-#include "../../../platform/print/PrintInternal.h"
-#include "../../../platform/user/UserInternal.h"
+#include "gdi/GdiInternal.h"
+#include "print/PrintInternal.h"
+#include "user/UserInternal.h"
 #include "win32.h"
 
 using namespace tsy::print;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tsy_test.h"
-#include "../../../platform/print/PrintInternal.h"
+#include "print/PrintInternal.h"
 #include "PrintTestSupport.h"
 #include "win32.h"
 

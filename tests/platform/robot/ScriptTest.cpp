@@ -1,7 +1,7 @@
 // Parsing the robot's script lines.
 #include <gtest/gtest.h>
 
-#include "Script.h"
+#include "robot/Script.h"
 #include "win32.h"
 
 namespace {

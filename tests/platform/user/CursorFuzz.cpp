@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "UserInternal.h"
+#include "user/UserInternal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HCURSOR c = tsy::user::CreateCursorFromFile(data, size, false);

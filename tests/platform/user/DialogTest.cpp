@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "Harness.h"
-#include "Headless.h"
+#include "backend/headless/Headless.h"
 #include "tsy_test.h"
 
 using namespace harness;

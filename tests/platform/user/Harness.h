@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../gdi/GdiInternal.h"
-#include "UserInternal.h"
+#include "user/UserInternal.h"
 #include "win32.h"
 
 namespace harness {

@@ -1,7 +1,7 @@
 // Where the SDL backend puts the 1024 x 768 screen in a drawable, and how pointer positions map back.
 #include <gtest/gtest.h>
 
-#include "SdlBackend.h"
+#include "backend/sdl/SdlBackend.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Devices.h"
+#include "winmm/Devices.h"
 #include "tsy_winmm.h"
 
 #include <alsa/asoundlib.h>

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "GatedAudio.h"
-#include "Mixer.h"
-#include "Synth.h"
-#include "WinmmHooks.h"
+#include "winmm/Mixer.h"
+#include "winmm/Synth.h"
+#include "winmm/WinmmHooks.h"
 #include "tsy_winmm.h"
 
 using namespace tsy::winmm;
