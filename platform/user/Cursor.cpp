@@ -6,6 +6,7 @@
 #include "gdi/GdiInternal.h"
 #include "resources/Resources.h"
 #include "UserState.h"
+#include "kernel/Trace.h"
 
 namespace {
 
@@ -124,8 +125,7 @@ HCURSOR LoadCursorResource(HINSTANCE, LPCSTR name, bool icon) {
   }
   HCURSOR c = tsy::user::CreateCursorFromFile(e->data, e->size, icon);
   if (!c) {
-    std::fprintf(stderr, "user: the %s resource is not a readable .%s file\n", icon ? "icon" : "cursor",
-                 icon ? "ico" : "cur");
+    tsy::Trace("user", "the %s resource is not a readable .%s file", icon ? "icon" : "cursor", icon ? "ico" : "cur");
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   }
   return c;

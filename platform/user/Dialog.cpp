@@ -1,10 +1,10 @@
 // Modal dialogs from in-memory templates, the dialog keys and the shared modal loop.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "UserState.h"
 #include "tsy_events.h"
+#include "kernel/Trace.h"
 
 namespace tsy::user::detail {
 
@@ -215,7 +215,7 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA tmpl,
   std::memcpy(&version, base, 2);
   std::memcpy(&signature, base + 2, 2);
   if (version == 1 && signature == 0xFFFF) {
-    std::fprintf(stderr, "DialogBoxIndirectParamA: extended dialog templates are not supported\n");
+    tsy::Trace("user", "DialogBoxIndirectParamA: extended dialog templates are not supported");
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
@@ -267,8 +267,7 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA tmpl,
                                 ToPixelsY(item.cy), dlg, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)),
                                 instance, nullptr);
     if (!ctrl) {
-      std::fprintf(stderr, "DialogBoxIndirectParamA: control %u of class \"%s\" cannot be created\n", item.id,
-                   itemClassName.c_str());
+      tsy::Trace("user", "DialogBoxIndirectParamA: control %u of class \"%s\" cannot be created", item.id, itemClassName.c_str());
       DestroyWindow(dlg);
       return -1;
     }

@@ -1,17 +1,17 @@
 #include "Synth.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "Notes.h"
+#include "kernel/Trace.h"
 
 namespace tsy::winmm {
 
 namespace {
 
 void QuietLog(int level, const char* message, void*) {
-  if (level <= FLUID_ERR) std::fprintf(stderr, "fluidsynth: %s\n", message);
+  if (level <= FLUID_ERR) tsy::Trace("fluidsynth", "%s", message);
 }
 
 void InstallFluidLog() {
