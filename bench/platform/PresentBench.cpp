@@ -1,5 +1,5 @@
 // The SDL backend's presentation: idle cost, and a changed 100 x 100 area against the whole screen.
-// Needs a display (for example Xvfb); run by hand: bench_platform_present. The path it measures is
+// Needs a display (for example Xvfb); run by hand: platform_present_bench. The path it measures is
 // the one the display gives (the window surface without a GPU); TSY_SDL_PRESENT=renderer measures
 // the renderer beside it.
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "win32.h"
 
 namespace {

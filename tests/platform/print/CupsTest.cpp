@@ -1,4 +1,4 @@
-// Printing through a private print server (tests/print/cupsd.sh, started by the test fixture).
+// Printing through a private print server (tests/support/cupsd.sh, started by the test fixture).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "print/PrintInternal.h"
-#include "PrintTestSupport.h"
+#include "support/PrintTestSupport.h"
 #include "tsy_events.h"
 #include "win32.h"
 

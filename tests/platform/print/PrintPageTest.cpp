@@ -13,7 +13,7 @@
 
 #include "tsy_test.h"
 #include "print/PrintInternal.h"
-#include "PrintTestSupport.h"
+#include "support/PrintTestSupport.h"
 #include "win32.h"
 
 using namespace tsy::print;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The demonstration program in a real window: Xvfb (1280 x 1024), a window manager (openbox) or none,
-# clicked with xdotool and checked in screenshots of the X screen. Usage: window-test.sh DEMO CASE
+# clicked with xdotool and checked in screenshots of the X screen. Usage: window_test.sh DEMO CASE
 set -uo pipefail
 demo=$1
 case_name=$2

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/tessaly-print-e2e-XXXXXX)
 chmod 755 "$work"
 cleanup() {
-  "$here/cupsd.sh" stop "$work/cups" || true
+  "$here/../support/cupsd.sh" stop "$work/cups" || true
   if [ -n "${SHOTS:-}" ]; then
     mkdir -p "$SHOTS"
     find "$work" \( -name '*.png' -o -name '*.pdf' -o -name 'log.txt' \) -exec cp -f {} "$SHOTS/" \; 2>/dev/null || true
@@ -24,7 +24,7 @@ fail() {
   exit 1
 }
 
-"$here/cupsd.sh" start "$work/cups" || fail "the print server did not start"
+"$here/../support/cupsd.sh" start "$work/cups" || fail "the print server did not start"
 server=$work/cups/cups.sock
 jobs=$work/cups/out
 

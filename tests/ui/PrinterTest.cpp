@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "user/UserInternal.h"
-#include "../platform/print/PrintTestSupport.h"
+#include "support/PrintTestSupport.h"
 #include "app/Assert.h"
 #include "graphics/AnimView.h"
 #include "tsy_events.h"
