@@ -11,10 +11,9 @@
 #include "gdi/GdiInternal.h"
 #include "tsy_test.h"
 #include "win32.h"
+#include "support/TempDir.h"
 
 std::string InBase(const std::string& relative);  // relative with forward slashes
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Log lines without their time prefix; ClearLog forgets them.
 std::vector<std::string> LogLines();

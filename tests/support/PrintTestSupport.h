@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 // Sets an environment variable for a scope.
 class ScopedEnv {
  public:
@@ -40,12 +42,6 @@ class ScopedEnv {
   std::string old_;
   bool had_ = false;
 };
-
-inline std::string MakeTempFolder() {
-  char pattern[] = "/tmp/tessaly-print-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made ? made : "";
-}
 
 inline std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;

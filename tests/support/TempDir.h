@@ -1,4 +1,4 @@
-// A fresh directory for one test, removed afterwards.
+// Fresh folders for tests, under $TMPDIR (else /tmp); and whole files as bytes.
 #pragma once
 
 #include <cstdlib>
@@ -7,16 +7,24 @@
 #include <iterator>
 #include <string>
 
+// Makes PREFIX-XXXXXX under parent (else $TMPDIR, else /tmp) and returns its path; empty when it cannot.
+inline std::string MakeTempFolder(const std::string& prefix, const char* parent = nullptr) {
+  if (!parent) parent = std::getenv("TMPDIR");
+  std::string pattern = std::string(parent && *parent ? parent : "/tmp") + "/" + prefix + "-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// A fresh folder for one test, removed with the object.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tsy-kernel-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
+  explicit TempDir(const std::string& prefix = "tsy-test") : path_(MakeTempFolder(prefix)) {}
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
@@ -25,7 +33,7 @@ class TempDir {
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 inline std::string ReadBytes(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "tsy_test.h"
 #include "ui/Printer.h"
 #include "win32.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return D
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeTempFolder();
+    folder_ = MakeTempFolder("tessaly-print");
     ASSERT_FALSE(folder_.empty());
     documents_ = folder_ + "/documents";
     ASSERT_EQ(mkdir(documents_.c_str(), 0755), 0);

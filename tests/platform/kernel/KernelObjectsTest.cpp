@@ -124,8 +124,8 @@ TEST_F(NamedObjects, RuntimeDirectoriesAreSeparateNamespaces) {
   auto* shared = static_cast<uint32_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(shared, nullptr);
   shared[0] = 1234;
-  std::string other = TemporaryDirectory() + "/tsy-run-XXXXXX";
-  ASSERT_NE(mkdtemp(other.data()), nullptr);
+  std::string other = MakeTempFolder("tsy-run");
+  ASSERT_FALSE(other.empty());
   const int result = InChild([&] {
     setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
     HANDLE m = CreateMutexA(NULL, TRUE, name.c_str());
@@ -266,8 +266,8 @@ TEST_F(NamedObjects, SectionIsSharedBetweenProcessesAndFreshAfterTheLastCloses) 
 // mapping and then ending the process with SIGBUS at its first write. Needs root to mount a tmpfs.
 TEST(NamedSection, OnAFullDiskIsRefusedNotMappedSparse) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  std::string disk = TemporaryDirectory() + "/tsy-full-XXXXXX";
-  ASSERT_NE(mkdtemp(disk.data()), nullptr);
+  std::string disk = MakeTempFolder("tsy-full");
+  ASSERT_FALSE(disk.empty());
   const int result = InChild([&] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=700") != 0)

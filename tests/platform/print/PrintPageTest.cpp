@@ -15,6 +15,7 @@
 #include "print/PrintInternal.h"
 #include "support/PrintTestSupport.h"
 #include "win32.h"
+#include "support/TempDir.h"
 
 using namespace tsy::print;
 
@@ -170,7 +171,7 @@ TEST(PrintDestinations, WithoutAServerOnlySaveAsPdfIsOfferedAndIsTheDefault) {
 class PrinterDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeTempFolder();
+    folder_ = MakeTempFolder("tessaly-print");
     env_ = std::make_unique<ScopedEnv>("XDG_DOCUMENTS_DIR", folder_.c_str());
   }
   void TearDown() override {

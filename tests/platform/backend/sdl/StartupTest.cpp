@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/sdl/Startup.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ TEST(Folders, XdgVariablesAndTheirDefaults) {
 class ChooseFolders : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tsy-startup-XXXXXX";
-    root_ = mkdtemp(pattern);
+    root_ = MakeTempFolder("tsy-startup");
     std::filesystem::create_directories(root_ + "/game/data005");
     std::filesystem::create_directories(root_ + "/installed/data005");
     std::filesystem::create_directories(root_ + "/home");
