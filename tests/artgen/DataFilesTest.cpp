@@ -8,12 +8,27 @@
 #include "ArtFiles.h"
 #include "persistence/FileNames.h"
 #include "persistence/SpriteSheetInfo.h"
+#include "play/StickerOverPosition.h"
 
 using artfiles::DataPath;
 using artfiles::Picture;
 using artfiles::ReadPicture;
 
 namespace {
+
+struct BookPlace {
+  int index, page, x, y;  // page index 0 or 1
+};
+
+// The places on the book's two pages, from the program's table.
+std::vector<BookPlace> BookPlaces() {
+  std::vector<BookPlace> places;
+  for (int i = 0; i < NUMBEROFSTICKERGRAPHICS; ++i) {
+    const int page = PageIndexOfPageNumber(g_StickerPositions[i].page);
+    if (page != NO_PAGE_INDEX) places.push_back({i, page, g_StickerPositions[i].x, g_StickerPositions[i].y});
+  }
+  return places;
+}
 
 constexpr uint32_t kMagenta = 0xFF00FF;
 
@@ -124,12 +139,7 @@ TEST(StickerPictures, WhiteDieCutEdgeOnMagentaWithoutBlends) {
 }
 
 TEST(StickerPictures, PlaceableStickersFitInsideThePageAtTheirPlaces) {
-  const struct {
-    int index, x, y;
-  } places[] = {{29, 428, 187}, {33, 525, 310}, {35, 206, 251}, {41, 292, 20},   {50, 90, 137},
-                {65, 730, 172}, {71, 48, 177},  {76, 163, 109}, {80, 712, 302},  {100, 677, 370},
-                {104, 368, 380}, {105, 433, 183}, {110, 572, 454}};
-  for (const auto& pl : places) {
+  for (const auto& pl : BookPlaces()) {
     SCOPED_TRACE(pl.index);
     const Picture p = Data(g_StickerPictureNames[pl.index]);
     ASSERT_EQ(p.error, "");
@@ -139,16 +149,11 @@ TEST(StickerPictures, PlaceableStickersFitInsideThePageAtTheirPlaces) {
 }
 
 TEST(PageScenes, EachPlaceShowsItsStickersOutlineExactlyThere) {
-  const struct {
-    int index, page, x, y;
-  } places[] = {{29, 0, 428, 187}, {33, 0, 525, 310}, {35, 0, 206, 251}, {41, 1, 292, 20},   {50, 0, 90, 137},
-                {65, 0, 730, 172}, {71, 1, 48, 177},  {76, 1, 163, 109}, {80, 0, 712, 302},  {100, 1, 677, 370},
-                {104, 1, 368, 380}, {105, 1, 433, 183}, {110, 1, 572, 454}};
   const Picture pages[2] = {Data(g_PageBackgroundNames[0]), Data(g_PageBackgroundNames[1])};
   ASSERT_EQ(pages[0].error, "");
   ASSERT_EQ(pages[1].error, "");
   auto lum = [](uint32_t c) { return 0.3 * Channel(c, 16) + 0.59 * Channel(c, 8) + 0.11 * Channel(c, 0); };
-  for (const auto& pl : places) {
+  for (const auto& pl : BookPlaces()) {
     SCOPED_TRACE(pl.index);
     const Picture st = Data(g_StickerPictureNames[pl.index]);
     ASSERT_EQ(st.error, "");

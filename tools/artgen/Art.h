@@ -1,6 +1,7 @@
 // Shared declarations of the art generator.
 #pragma once
 
+#include <array>
 #include <cairo.h>
 
 #include <cstdint>
@@ -96,7 +97,8 @@ const StickerInfo& Sticker(int index);  // 0..223
 struct Place {
   int index, page, x, y;
 };
-extern const Place kPlaces[13];
+// The places on the book's two pages (numbers 11 and 12), from the program's table.
+extern const std::array<Place, 13> kPlaces;
 
 // A sticker picture: the art with its white die-cut edge on magenta, plus its mask.
 struct StickerArt {

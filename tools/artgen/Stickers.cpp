@@ -252,11 +252,31 @@ const char* const kSheetThemes[8] = {"pets and animals", "farm and country", "sk
                                      "food and treats",  "things that go",   "bugs and flowers", "toys and play"};
 const uint32_t kSheetIcons[8] = {0x1F436, 0x1F404, 0x1F308, 0x1F420, 0x1F353, 0x1F697, 0x1F41E, 0x1F9F8};
 
-const Place kPlaces[13] = {
-    {29, 11, 428, 187}, {33, 11, 525, 310}, {35, 11, 206, 251}, {41, 12, 292, 20},  {50, 11, 90, 137},
-    {65, 11, 730, 172}, {71, 12, 48, 177},  {76, 12, 163, 109}, {80, 11, 712, 302}, {100, 12, 677, 370},
-    {104, 12, 368, 380}, {105, 12, 433, 183}, {110, 12, 572, 454},
+namespace {
+
+struct Row {
+  int page, x, y;
 };
+constexpr Row kAllPlaces[224] = {
+#include "play/StickerPositions.inc"
+};
+
+constexpr std::array<Place, 13> BookPlaces() {
+  std::array<Place, 13> places{};
+  size_t n = 0;
+  for (int i = 0; i < 224; ++i)
+    if (kAllPlaces[i].page == 11 || kAllPlaces[i].page == 12) {
+      if (n == places.size()) throw "more places than the book has";
+      places[n++] = Place{i, kAllPlaces[i].page, kAllPlaces[i].x, kAllPlaces[i].y};
+    }
+  if (n != places.size()) throw "fewer places than the book has";
+  return places;
+}
+
+}  // namespace
+
+constexpr std::array<Place, 13> kBookPlaces = BookPlaces();
+const std::array<Place, 13> kPlaces = kBookPlaces;
 
 const StickerInfo& Sticker(int index) { return kStickers[index]; }
 
