@@ -17,6 +17,7 @@
 #include "persistence/SaveFailure.h"
 #include "persistence/StickersUsed.h"
 #include "tsy_test.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -25,10 +26,8 @@ std::string g_base;
 void Setup() {
   // tmpfs when there is one: the agreement syncs every file it writes. The current directory stays
   // (the corpus folders given on the command line may be relative), so the log is off.
-  char pattern[64];
-  snprintf(pattern, sizeof pattern, "%s/tsy-fuzz-XXXXXX", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
-  if (!mkdtemp(pattern)) abort();
-  g_base = pattern;
+  g_base = MakeTempFolder("tsy-fuzz", std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : nullptr);
+  if (g_base.empty()) abort();
   CFileManager::ms_BaseDirectory = g_base;
   std::filesystem::create_directory(g_base + "/save005");
   g_nLogging = 0;
