@@ -90,7 +90,7 @@ int CMessages::WM_Create(HWND window, const CREATESTRUCTA* create) {
 
   CInitialization::ms_ShowNewStickerHelp = 1;
   {
-    CInitialization options(baseDirectory);
+    CInitialization options(baseDirectory);  // reads the options file, or writes it anew
   }
   fileManager.Close();
 
@@ -178,7 +178,7 @@ LRESULT CMessages::WM_Command(HWND window, UINT id, UINT notification) {
       WriteLog("IDM_PRINT  %i", IDM_PRINT);
       g_AnimDoc.ChangePage(2);
       {
-        CPrinter printer(window, "Mosswick: Printing");
+        CPrinter printer(window, "Mosswick: Printing");  // prints in its constructor
       }
       SetFocus(window);
       WriteLog("IDM_PRINT end");

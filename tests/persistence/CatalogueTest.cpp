@@ -113,7 +113,7 @@ TEST_F(PersistenceTest, ClearingWritesBothPageFilesWithTheHeaderOnly) {
   {
     CDeleteAll deleteAll;
     {
-      CDeleteAll inner;
+      CDeleteAll inner;  // gone again at once
     }
     EXPECT_TRUE(deleteAll.IsValid()) << "valid while an instance exists";
     deleteAll.ClearPageFiles();
