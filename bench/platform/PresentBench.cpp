@@ -43,8 +43,7 @@ tsy::user::Backend* Setup() {
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = "BenchWindow";
     RegisterClassExA(&wc);
-    HWND w = CreateWindowExA(0, "BenchWindow", "bench", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
-                             nullptr);
+    HWND w = CreateWindowExA(0, "BenchWindow", "bench", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(w, SW_SHOWNORMAL);
     return b;
   }();
@@ -106,8 +105,8 @@ void PresentArea(benchmark::State& state, RECT area) {
   state.counters["frames"] = static_cast<double>(after.presents - before.presents);
   state.counters["upload_us_per_frame"] =
       (after.uploadMicroseconds - before.uploadMicroseconds) / std::max<uint64_t>(1, after.presents - before.presents);
-  state.counters["pixels_per_frame"] =
-      static_cast<double>(after.uploadedPixels - before.uploadedPixels) / std::max<uint64_t>(1, after.presents - before.presents);
+  state.counters["pixels_per_frame"] = static_cast<double>(after.uploadedPixels - before.uploadedPixels) /
+                                       std::max<uint64_t>(1, after.presents - before.presents);
 }
 
 void BM_PresentChanged100x100(benchmark::State& state) { PresentArea(state, RECT{462, 334, 562, 434}); }

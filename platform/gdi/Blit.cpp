@@ -41,7 +41,8 @@ void ForEachPiece(Dc& dc, const RECT& r, F f) {
 
 void MarkDirtyDevice(Dc& dc, const RECT& r) {
   if (dc.kind == DcKind::Surface && !Empty(r))
-    dc.surface->MarkDirty(RECT{r.left + dc.origin.x, r.top + dc.origin.y, r.right + dc.origin.x, r.bottom + dc.origin.y});
+    dc.surface->MarkDirty(
+        RECT{r.left + dc.origin.x, r.top + dc.origin.y, r.right + dc.origin.x, r.bottom + dc.origin.y});
 }
 
 void PutRow(Dc& dc, int x, int y, int n, const uint32_t* in) {
@@ -79,19 +80,30 @@ bool NeedsDest(DWORD rop) { return rop == SRCAND || rop == SRCPAINT || rop == SR
 bool NeedsSource(DWORD rop) {
   return rop == SRCCOPY || rop == NOTSRCCOPY || rop == SRCAND || rop == SRCPAINT || rop == SRCINVERT;
 }
-bool KnownRop(DWORD rop) { return NeedsSource(rop) || rop == PATCOPY || rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT; }
+bool KnownRop(DWORD rop) {
+  return NeedsSource(rop) || rop == PATCOPY || rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT;
+}
 
 uint32_t Combine(DWORD rop, uint32_t s, uint32_t d, uint32_t p) {
   switch (rop) {
-    case SRCCOPY: return s;
-    case NOTSRCCOPY: return ~s & 0xFFFFFF;
-    case SRCAND: return s & d;
-    case SRCPAINT: return s | d;
-    case SRCINVERT: return s ^ d;
-    case DSTINVERT: return ~d & 0xFFFFFF;
-    case PATCOPY: return p;
-    case BLACKNESS: return 0;
-    case WHITENESS: return 0xFFFFFF;
+    case SRCCOPY:
+      return s;
+    case NOTSRCCOPY:
+      return ~s & 0xFFFFFF;
+    case SRCAND:
+      return s & d;
+    case SRCPAINT:
+      return s | d;
+    case SRCINVERT:
+      return s ^ d;
+    case DSTINVERT:
+      return ~d & 0xFFFFFF;
+    case PATCOPY:
+      return p;
+    case BLACKNESS:
+      return 0;
+    case WHITENESS:
+      return 0xFFFFFF;
   }
   return s;
 }
@@ -139,9 +151,9 @@ void FillDevice(Dc& dc, const RECT& r, uint32_t rgb, DWORD rop) {
 
 // The general copy: dest rectangle (signed extents) from a source bitmap-like reader, nearest pixel.
 struct Source {
-  RECT bounds;                                       // readable area
+  RECT bounds;                                         // readable area
   std::function<void(int, int, int, uint32_t*)> read;  // x, y, n, out
-  bool mono = false;                                  // monochrome bitmap: black/white become text/background
+  bool mono = false;                                   // monochrome bitmap: black/white become text/background
 };
 
 bool StretchCopy(Dc& dst, int dx, int dy, int dw, int dh, const Source& src, int sx, int sy, int sw, int sh,
@@ -154,9 +166,12 @@ bool StretchCopy(Dc& dst, int dx, int dy, int dw, int dh, const Source& src, int
   int64_t DW = std::abs(int64_t(dw)), DH = std::abs(int64_t(dh));
   int64_t SL = std::min<int64_t>(sx, int64_t(sx) + sw), ST = std::min<int64_t>(sy, int64_t(sy) + sh);
   int64_t SW = std::abs(int64_t(sw)), SH = std::abs(int64_t(sh));
-  auto clamp32 = [](int64_t v) { return static_cast<LONG>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+  auto clamp32 = [](int64_t v) {
+    return static_cast<LONG>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+  };
   uint32_t textRgb = RgbFromColorref(dst.state.textColor), bkRgb = RgbFromColorref(dst.state.bkColor);
-  bool mapMono = src.mono && !(dst.kind == DcKind::Memory && Selected(dst) && Selected(dst)->bpp == 1 && !Selected(dst)->dib);
+  bool mapMono =
+      src.mono && !(dst.kind == DcKind::Memory && Selected(dst) && Selected(dst)->bpp == 1 && !Selected(dst)->dib);
   auto srcCol = [&](int64_t i) { return SL + ((mirrorX ? DW - 1 - i : i) * SW) / DW; };
   auto srcRow = [&](int64_t j) { return ST + ((mirrorY ? DH - 1 - j : j) * SH) / DH; };
   uint32_t pat = 0;
@@ -264,7 +279,9 @@ bool FastCopy(Dc& dst, int x, int y, int cx, int cy, Dc& src, int x1, int y1) {
   // Same-size SRCCOPY between memory and surface DCs.
   RECT sb;
   if (!SourceBounds(src, &sb)) return false;
-  auto clamp32 = [](int64_t v) { return static_cast<LONG>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v))); };
+  auto clamp32 = [](int64_t v) {
+    return static_cast<LONG>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+  };
   int64_t ox = int64_t(x) - x1, oy = int64_t(y) - y1;
   RECT d{x, y, clamp32(int64_t(x) + cx), clamp32(int64_t(y) + cy)};
   RECT sInDest{clamp32(sb.left + ox), clamp32(sb.top + oy), clamp32(sb.right + ox), clamp32(sb.bottom + oy)};
@@ -325,9 +342,8 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
   return StretchCopy(*dst, xDest, yDest, wDest, hDest, DcSource(*src), xSrc, ySrc, wSrc, hSrc, rop) ? TRUE : FALSE;
 }
 
-int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
-                         int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
-                         DWORD rop) {
+int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
+                         int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Dc* dst = FindDc(hdc);
   PackedDib dib;
@@ -443,4 +459,3 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   });
   return result;
 }
-

@@ -193,30 +193,56 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
   if (!dc) return 0;
   const DeviceCaps& c = dc->caps;
   switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return c.technology;
-    case HORZSIZE: return c.horzSize;
-    case VERTSIZE: return c.vertSize;
-    case HORZRES: return c.horzRes;
-    case VERTRES: return c.vertRes;
-    case BITSPIXEL: return c.bitsPixel;
-    case PLANES: return c.planes;
-    case NUMCOLORS: return c.bitsPixel > 8 ? -1 : (1 << c.bitsPixel);
-    case RASTERCAPS: return c.rasterCaps;
-    case LOGPIXELSX: return c.logPixelsX;
-    case LOGPIXELSY: return c.logPixelsY;
-    case ASPECTX: case ASPECTY: return 36;
-    case ASPECTXY: return 51;
-    case SIZEPALETTE: case NUMRESERVED: return 0;
-    case COLORRES: return 24;
-    case PHYSICALWIDTH: return c.physicalWidth;
-    case PHYSICALHEIGHT: return c.physicalHeight;
-    case PHYSICALOFFSETX: return c.physicalOffsetX;
-    case PHYSICALOFFSETY: return c.physicalOffsetY;
-    case VREFRESH: return c.technology == DT_RASDISPLAY ? c.vRefresh : 0;
-    case DESKTOPHORZRES: return c.technology == DT_RASDISPLAY ? c.horzRes : 0;
-    case DESKTOPVERTRES: return c.technology == DT_RASDISPLAY ? c.vertRes : 0;
-    default: return 0;
+    case DRIVERVERSION:
+      return 0x4000;
+    case TECHNOLOGY:
+      return c.technology;
+    case HORZSIZE:
+      return c.horzSize;
+    case VERTSIZE:
+      return c.vertSize;
+    case HORZRES:
+      return c.horzRes;
+    case VERTRES:
+      return c.vertRes;
+    case BITSPIXEL:
+      return c.bitsPixel;
+    case PLANES:
+      return c.planes;
+    case NUMCOLORS:
+      return c.bitsPixel > 8 ? -1 : (1 << c.bitsPixel);
+    case RASTERCAPS:
+      return c.rasterCaps;
+    case LOGPIXELSX:
+      return c.logPixelsX;
+    case LOGPIXELSY:
+      return c.logPixelsY;
+    case ASPECTX:
+    case ASPECTY:
+      return 36;
+    case ASPECTXY:
+      return 51;
+    case SIZEPALETTE:
+    case NUMRESERVED:
+      return 0;
+    case COLORRES:
+      return 24;
+    case PHYSICALWIDTH:
+      return c.physicalWidth;
+    case PHYSICALHEIGHT:
+      return c.physicalHeight;
+    case PHYSICALOFFSETX:
+      return c.physicalOffsetX;
+    case PHYSICALOFFSETY:
+      return c.physicalOffsetY;
+    case VREFRESH:
+      return c.technology == DT_RASDISPLAY ? c.vRefresh : 0;
+    case DESKTOPHORZRES:
+      return c.technology == DT_RASDISPLAY ? c.horzRes : 0;
+    case DESKTOPVERTRES:
+      return c.technology == DT_RASDISPLAY ? c.vertRes : 0;
+    default:
+      return 0;
   }
 }
 
@@ -268,14 +294,18 @@ int WINAPI SetStretchBltMode(HDC hdc, int mode) {
   return WithDc<int>(hdc, 0, [&](Dc& dc) { return std::exchange(dc.state.stretchMode, mode); });
 }
 
-int WINAPI GetStretchBltMode(HDC hdc) { return WithDc<int>(hdc, 0, [](Dc& dc) { return dc.state.stretchMode; }); }
+int WINAPI GetStretchBltMode(HDC hdc) {
+  return WithDc<int>(hdc, 0, [](Dc& dc) { return dc.state.stretchMode; });
+}
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
   return WithDc<int>(hdc, 0, [&](Dc& dc) { return std::exchange(dc.state.bkMode, mode); });
 }
 
-int WINAPI GetBkMode(HDC hdc) { return WithDc<int>(hdc, 0, [](Dc& dc) { return dc.state.bkMode; }); }
+int WINAPI GetBkMode(HDC hdc) {
+  return WithDc<int>(hdc, 0, [](Dc& dc) { return dc.state.bkMode; });
+}
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
   return WithDc<COLORREF>(hdc, CLR_INVALID, [&](Dc& dc) { return std::exchange(dc.state.bkColor, color & 0xFFFFFF); });
@@ -286,7 +316,8 @@ COLORREF WINAPI GetBkColor(HDC hdc) {
 }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-  return WithDc<COLORREF>(hdc, CLR_INVALID, [&](Dc& dc) { return std::exchange(dc.state.textColor, color & 0xFFFFFF); });
+  return WithDc<COLORREF>(hdc, CLR_INVALID,
+                          [&](Dc& dc) { return std::exchange(dc.state.textColor, color & 0xFFFFFF); });
 }
 
 COLORREF WINAPI GetTextColor(HDC hdc) {

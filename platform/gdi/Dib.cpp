@@ -165,7 +165,8 @@ bool ReadPackedDib(const BITMAPINFO* bmi, const void* bits, UINT usage, PackedDi
     size_t given = h.biClrUsed ? std::min<size_t>(h.biClrUsed, n) : n;
     const RGBQUAD* q = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(bmi) + h.biSize);
     out->colours.assign(n, 0);
-    for (size_t i = 0; i < given; ++i) out->colours[i] = (uint32_t(q[i].rgbRed) << 16) | (q[i].rgbGreen << 8) | q[i].rgbBlue;
+    for (size_t i = 0; i < given; ++i)
+      out->colours[i] = (uint32_t(q[i].rgbRed) << 16) | (q[i].rgbGreen << 8) | q[i].rgbBlue;
   }
   return true;
 }

@@ -28,11 +28,11 @@ inline COLORREF ColorrefFromRgb(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0
 struct Bitmap : Object {
   Bitmap() : Object(Tag::Bitmap) {}
   int width = 0;
-  int height = 0;   // always positive
-  int bpp = 0;      // 1, 4, 8, 16, 24, 32
+  int height = 0;  // always positive
+  int bpp = 0;     // 1, 4, 8, 16, 24, 32
   bool topDown = true;
-  int stride = 0;   // bytes per stored row
-  bool dib = false;  // a DIB section (pixels reachable by the program)
+  int stride = 0;             // bytes per stored row
+  bool dib = false;           // a DIB section (pixels reachable by the program)
   BITMAPINFOHEADER header{};  // DIB sections: as created
   std::unique_ptr<uint8_t[]> storage;
   uint8_t* bits = nullptr;

@@ -150,11 +150,10 @@ std::unique_ptr<Bitmap> MakeBitmap(int width, int height, int bpp, bool topDown,
 
 COLORREF SystemColour(int index) {
   // The classic palette, COLORREF form.
-  static const COLORREF kColours[] = {
-      0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
-      0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
-      0x808080, 0x808080, 0x000000, 0x000000, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
-      0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xC8D0D4, 0x000000};
+  static const COLORREF kColours[] = {0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
+                                      0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
+                                      0x808080, 0x808080, 0x000000, 0x000000, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
+                                      0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xC8D0D4, 0x000000};
   if (index < 0 || index >= static_cast<int>(sizeof(kColours) / sizeof(kColours[0]))) return 0;
   return kColours[index];
 }
@@ -191,10 +190,17 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
       if (old != hv) SelectBitmapInto(dc, dc->handle, hv);
       return reinterpret_cast<HGDIOBJ>(old);
     }
-    case Tag::Brush: slot = &dc->state.brush; break;
-    case Tag::Pen: slot = &dc->state.pen; break;
-    case Tag::Font: slot = &dc->state.font; break;
-    default: return nullptr;
+    case Tag::Brush:
+      slot = &dc->state.brush;
+      break;
+    case Tag::Pen:
+      slot = &dc->state.pen;
+      break;
+    case Tag::Font:
+      slot = &dc->state.font;
+      break;
+    default:
+      return nullptr;
   }
   uintptr_t old = *slot;
   if (old != hv) {
@@ -262,12 +268,18 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
   Object* o = Find(h);
   if (!o) return 0;
   switch (o->tag) {
-    case Tag::Dc: return static_cast<Dc*>(o)->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
-    case Tag::Bitmap: return OBJ_BITMAP;
-    case Tag::Brush: return OBJ_BRUSH;
-    case Tag::Pen: return OBJ_PEN;
-    case Tag::Font: return OBJ_FONT;
-    case Tag::Palette: return OBJ_PAL;
+    case Tag::Dc:
+      return static_cast<Dc*>(o)->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+    case Tag::Bitmap:
+      return OBJ_BITMAP;
+    case Tag::Brush:
+      return OBJ_BRUSH;
+    case Tag::Pen:
+      return OBJ_PEN;
+    case Tag::Font:
+      return OBJ_FONT;
+    case Tag::Palette:
+      return OBJ_PAL;
   }
   return 0;
 }
@@ -282,11 +294,16 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
   Dc* dc = FindDc(hdc);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_BITMAP: return dc->kind == DcKind::Memory ? reinterpret_cast<HGDIOBJ>(dc->bitmap) : nullptr;
-    case OBJ_BRUSH: return reinterpret_cast<HGDIOBJ>(dc->state.brush);
-    case OBJ_PEN: return reinterpret_cast<HGDIOBJ>(dc->state.pen);
-    case OBJ_FONT: return reinterpret_cast<HGDIOBJ>(dc->state.font);
-    default: return nullptr;
+    case OBJ_BITMAP:
+      return dc->kind == DcKind::Memory ? reinterpret_cast<HGDIOBJ>(dc->bitmap) : nullptr;
+    case OBJ_BRUSH:
+      return reinterpret_cast<HGDIOBJ>(dc->state.brush);
+    case OBJ_PEN:
+      return reinterpret_cast<HGDIOBJ>(dc->state.pen);
+    case OBJ_FONT:
+      return reinterpret_cast<HGDIOBJ>(dc->state.font);
+    default:
+      return nullptr;
   }
 }
 
@@ -311,7 +328,8 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOI
     size_t given = h.biClrUsed ? std::min<size_t>(h.biClrUsed, n) : n;
     const RGBQUAD* q = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(pbmi) + h.biSize);
     bm->colours.assign(n, 0);
-    for (size_t i = 0; i < given; ++i) bm->colours[i] = (uint32_t(q[i].rgbRed) << 16) | (q[i].rgbGreen << 8) | q[i].rgbBlue;
+    for (size_t i = 0; i < given; ++i)
+      bm->colours[i] = (uint32_t(q[i].rgbRed) << 16) | (q[i].rgbGreen << 8) | q[i].rgbBlue;
   }
   void* bits = bm->bits;
   uintptr_t handle = Register(std::move(bm));
@@ -369,6 +387,4 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
   return reinterpret_cast<HBRUSH>(Register(SolidBrush(RgbFromColorref(plbrush->lbColor))));
 }
 
-namespace {
-}  // namespace
-
+namespace {}  // namespace

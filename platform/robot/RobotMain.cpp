@@ -122,8 +122,8 @@ void Run(std::istream& in) {
               std::chrono::duration_cast<std::chrono::milliseconds>(settleDeadline - std::chrono::steady_clock::now())
                   .count());
           if (left <= 0)
-            Fail(lineNo, line, "the program did not settle within the run's " + std::to_string(g_settleLimitSeconds) +
-                                   " s");
+            Fail(lineNo, line,
+                 "the program did not settle within the run's " + std::to_string(g_settleLimitSeconds) + " s");
           if (tsy::user::WaitUntilSettled(std::min(left, 100))) break;
         }
         break;

@@ -130,7 +130,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       if (OwnerDrawn(w)) return DLGC_BUTTON;
       return (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
-                                                            : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+                                                          : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case WM_LBUTTONDBLCLK:
       if (OwnerDrawn(w)) {
         Notify(w, BN_DOUBLECLICKED);

@@ -59,7 +59,9 @@ bool DecodeDib(const uint8_t* data, size_t size, tsy::user::CursorImage* out) {
       } else if (bpp == 24) {
         argb = row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
       } else {
-        int index = bpp == 8 ? row[x] : bpp == 4 ? (row[x / 2] >> ((1 - x % 2) * 4)) & 15 : (row[x / 8] >> (7 - x % 8)) & 1;
+        int index = bpp == 8   ? row[x]
+                    : bpp == 4 ? (row[x / 2] >> ((1 - x % 2) * 4)) & 15
+                               : (row[x / 8] >> (7 - x % 8)) & 1;
         if (static_cast<size_t>(index) >= colours) index = 0;
         const uint8_t* c = palette + index * 4;
         argb = c[0] | (c[1] << 8) | (c[2] << 16);
@@ -111,7 +113,8 @@ HBITMAP BitmapFromFile(const uint8_t* data, size_t size) {
   std::memcpy(info.data(), &h, sizeof h);
   std::memcpy(info.data() + sizeof h, data + 14 + headerSize, colours * 4);
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bmp =
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bmp || !bits) return nullptr;
   std::memcpy(bits, data + offBits, stride * rows);
   return bmp;

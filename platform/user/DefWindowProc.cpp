@@ -36,8 +36,7 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetCursor(w->cls->cursor);
         return TRUE;
       }
-      if (static_cast<short>(LOWORD(lp)) == HTERROR &&
-          (HIWORD(lp) == WM_LBUTTONDOWN || HIWORD(lp) == WM_RBUTTONDOWN))
+      if (static_cast<short>(LOWORD(lp)) == HTERROR && (HIWORD(lp) == WM_LBUTTONDOWN || HIWORD(lp) == WM_RBUTTONDOWN))
         MessageBeep(0);
       return FALSE;
     }

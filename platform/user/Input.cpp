@@ -56,8 +56,8 @@ static bool MakeMouseMessage(UINT message, MSG* out) {
     if (!under) return false;
     Window* top = TopLevelOf(under);
     bool disabled = (under->style & WS_DISABLED) || (top->style & WS_DISABLED);
-    int hit = disabled ? HTERROR : static_cast<int>(Send(under, WM_NCHITTEST, 0,
-                                                         MAKELPARAM(s.cursorPos.x, s.cursorPos.y)));
+    int hit =
+        disabled ? HTERROR : static_cast<int>(Send(under, WM_NCHITTEST, 0, MAKELPARAM(s.cursorPos.x, s.cursorPos.y)));
     if (!Get(under->handle)) return false;
     Send(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under->handle), MAKELPARAM(static_cast<WORD>(hit), message));
     if (disabled || !Get(under->handle)) return false;
@@ -84,8 +84,8 @@ static bool MakeMouseMessage(UINT message, MSG* out) {
       s.lastClickPos = s.cursorPos;
     }
   }
-  *out = MSG{target->handle, message, KeyFlags(), MAKELPARAM(static_cast<WORD>(cx), static_cast<WORD>(cy)),
-             s.messageTime, s.cursorPos};
+  *out = MSG{target->handle, message,    KeyFlags(), MAKELPARAM(static_cast<WORD>(cx), static_cast<WORD>(cy)),
+             s.messageTime,  s.cursorPos};
   return true;
 }
 
@@ -180,7 +180,9 @@ bool Cook(const InputEvent& e, MSG* out) {
 
 namespace tsy::user {
 
-void PostMouseMove(int x, int y) { PushInput(InputEvent{InputKind::Move, x, y, MouseButton::None, false, true, 0, Now()}); }
+void PostMouseMove(int x, int y) {
+  PushInput(InputEvent{InputKind::Move, x, y, MouseButton::None, false, true, 0, Now()});
+}
 
 void PostMouseButton(MouseButton button, bool down) {
   PushInput(InputEvent{InputKind::Button, 0, 0, button, down, false, 0, Now()});
@@ -190,7 +192,9 @@ void PostMouseButtonAt(MouseButton button, bool down, int x, int y) {
   PushInput(InputEvent{InputKind::Button, x, y, button, down, true, 0, Now()});
 }
 
-void PostKey(UINT vk, bool down) { PushInput(InputEvent{InputKind::Key, 0, 0, MouseButton::None, down, false, vk, Now()}); }
+void PostKey(UINT vk, bool down) {
+  PushInput(InputEvent{InputKind::Key, 0, 0, MouseButton::None, down, false, vk, Now()});
+}
 
 void PostAppActivation(bool active) {
   PushInput(InputEvent{InputKind::Activate, 0, 0, MouseButton::None, active, false, 0, Now()});

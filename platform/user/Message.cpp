@@ -368,16 +368,17 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
       t.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse);
       return hwnd ? id : t.id;
     }
-  s.timers.push_back(Timer{hwnd, id, elapse, proc, std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse)});
+  s.timers.push_back(
+      Timer{hwnd, id, elapse, proc, std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse)});
   Touch();
   return hwnd ? (id ? id : 1) : id;
 }
 
 BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id) {
   State& s = S();
-  auto it = std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  auto it =
+      std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (it == s.timers.end()) return FALSE;
   s.timers.erase(it);
   return TRUE;
 }
-

@@ -113,7 +113,8 @@ void Serve(int listener) {
     ucred cred{};
     if (!PeerCredentials(c, &cred) || cred.uid != geteuid()) {
       if (!refusalLogged) {
-        tsy::Trace("user", "refused a window call from uid %u of another account (not logged again)", static_cast<unsigned>(cred.uid));
+        tsy::Trace("user", "refused a window call from uid %u of another account (not logged again)",
+                   static_cast<unsigned>(cred.uid));
         refusalLogged = true;
       }
       close(c);

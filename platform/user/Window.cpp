@@ -201,8 +201,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   if (!parentWindow && !s.mainWindow && cls->proc != MessageBoxProc) s.mainWindow = handle;
   if (!parentWindow) StartRemoteListener();
 
-  CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
-                   className, exStyle};
+  CREATESTRUCTA cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                   windowName, className, exStyle};
   if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
       Send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(handle);
@@ -313,8 +313,7 @@ BOOL WINAPI IsChild(HWND parent, HWND hwnd) {
   return FALSE;
 }
 
-namespace tsy::user::detail {
-}  // namespace tsy::user::detail
+namespace tsy::user::detail {}  // namespace tsy::user::detail
 
 HWND WINAPI GetParent(HWND hwnd) {
   Window* w = GetOrError(hwnd);
@@ -513,4 +512,3 @@ int WINAPI GetSystemMetrics(int index) {
 DWORD WINAPI GetSysColor(int index) { return tsy::gdi::SystemColour(index); }
 
 HBRUSH WINAPI GetSysColorBrush(int index) { return reinterpret_cast<HBRUSH>(static_cast<intptr_t>(index + 1)); }
-

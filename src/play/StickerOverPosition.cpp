@@ -46,8 +46,7 @@ bool StickerOverPosition::IsOverPosition() {
   const StickerPosition& place = g_StickerPositions[spriteIndex];
   const int left = place.x - STICKER_PLACE_TOLERANCE, right = place.x + STICKER_PLACE_TOLERANCE;
   const int top = place.y - STICKER_PLACE_TOLERANCE, bottom = place.y + STICKER_PLACE_TOLERANCE;
-  if (PageIndexOfPageNumber(place.page) == g_PageSelector.GetPage() && left < x && x < right && top < y &&
-      y < bottom) {
+  if (PageIndexOfPageNumber(place.page) == g_PageSelector.GetPage() && left < x && x < right && top < y && y < bottom) {
     pCapturedSprite->MoveTo(place.x, place.y);
     return true;
   }

@@ -105,8 +105,9 @@ TEST_F(Diagnostics, FailedCheckShowsTheBoxAndLogs) {
   EXPECT_EQ(box.owner, FakeOwner());
   EXPECT_EQ(tsy::test::MessageBeeps(), beeps + 1);
   const std::string log = ReadLog();
-  EXPECT_TRUE(std::regex_match(log, std::regex("[0-9]{5,}:\tDoAssert:  " + std::regex_replace(text, std::regex("[.]"), "[.]") +
-                                               "\n[0-9]{5,}:\tIDOK DoAssert\n")))
+  EXPECT_TRUE(
+      std::regex_match(log, std::regex("[0-9]{5,}:\tDoAssert:  " + std::regex_replace(text, std::regex("[.]"), "[.]") +
+                                       "\n[0-9]{5,}:\tIDOK DoAssert\n")))
       << log;
 }
 

@@ -97,8 +97,7 @@ TEST_F(SingleInstanceTest, RefusedObjectsAreLoggedAndTheProgramStarts) {
             0);
   const std::string log = Log();
   EXPECT_NE(log.find("CSingleInstance::CheckFirstInstance: CreateMutexA failed: 5"), std::string::npos) << log;
-  EXPECT_NE(log.find("CSingleInstance::CheckFirstInstance: shared window section failed: 5"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find("CSingleInstance::CheckFirstInstance: shared window section failed: 5"), std::string::npos) << log;
   EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/elsewhere"));
 }
 

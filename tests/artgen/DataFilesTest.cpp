@@ -46,7 +46,7 @@ std::vector<Described> AllDescribed() {
                                    &g_NumbersInfo, &g_CounterLabelsInfo})
     d.push_back({i->name, i->count, i->tiles});
   d.push_back({g_StartButtonName, 2, g_StartButtonTiles});
-  const TileRect* menu[6] = {g_QuitButtonTiles, g_SmallButtonTiles, g_ClearAllButtonTiles,
+  const TileRect* menu[6] = {g_QuitButtonTiles,  g_SmallButtonTiles, g_ClearAllButtonTiles,
                              g_SmallButtonTiles, g_SmallButtonTiles, g_SmallButtonTiles};
   for (int i = 0; i < 6; ++i) d.push_back({g_CommandButtonNames[i], 2, menu[i]});
   for (int i = 0; i < 8; ++i) d.push_back({g_SheetButtonNames[i], 2, g_SheetButtonTiles});
@@ -83,8 +83,10 @@ TEST(DataFiles, UntiledPicturesHaveTheirSizes) {
   const struct {
     std::string name;
     int w, h;
-  } cases[] = {{g_BackgroundInfo.name, 8, 8}, {g_PageBackgroundNames[0], 844, 588},
-               {g_PageBackgroundNames[1], 844, 588}, {g_PageCornersName, 32, 8}};
+  } cases[] = {{g_BackgroundInfo.name, 8, 8},
+               {g_PageBackgroundNames[0], 844, 588},
+               {g_PageBackgroundNames[1], 844, 588},
+               {g_PageCornersName, 32, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Picture p = Data(c.name);
@@ -178,7 +180,8 @@ TEST(PageScenes, EachPlaceShowsItsStickersOutlineExactlyThere) {
     };
     const double here = contrast(0, 0);
     EXPECT_GT(here, 5.0);
-    for (auto [dx, dy] : {std::pair{6, 0}, {-6, 0}, {0, 6}, {0, -6}}) EXPECT_GT(here, contrast(dx, dy)) << dx << " " << dy;
+    for (auto [dx, dy] : {std::pair{6, 0}, {-6, 0}, {0, 6}, {0, -6}})
+      EXPECT_GT(here, contrast(dx, dy)) << dx << " " << dy;
   }
 }
 
@@ -188,9 +191,7 @@ TEST(Counter, NumberTilesMatchTheLabelAtTheirEdgesAndDifferFromEachOther) {
   ASSERT_EQ(labels.error, "");
   ASSERT_EQ(numbers.error, "");
   // Count range, label tile, and where the number tile is drawn within the label.
-  const struct {
-    int from, to, label, offset;
-  } ranges[] = {{100, 223, 0, 23}, {10, 98, 1, 19}, {2, 8, 2, 16}};
+  const struct { int from, to, label, offset; } ranges[] = {{100, 223, 0, 23}, {10, 98, 1, 19}, {2, 8, 2, 16}};
   for (const auto& r : ranges) {
     for (int n = r.from; n <= r.to; ++n) {
       SCOPED_TRACE(n);

@@ -121,8 +121,8 @@ TEST(FramedCopy, FrameRoundedCornersAndThePageStretchedOntoThePrinter) {
         expected = 0x000000;  // the two-pixel frame
       }
       if (received.At(x, y) != expected && ++wrong <= 10) {
-        ADD_FAILURE() << "framed copy (" << x << ", " << y << ") is " << std::hex << received.At(x, y)
-                      << " instead of " << expected;
+        ADD_FAILURE() << "framed copy (" << x << ", " << y << ") is " << std::hex << received.At(x, y) << " instead of "
+                      << expected;
       }
     }
   }

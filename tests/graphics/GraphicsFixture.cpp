@@ -31,8 +31,6 @@ const std::string& Base() {
 
 std::string InBase(const std::string& relative) { return Base() + "/" + relative; }
 
-
-
 std::vector<std::string> LogLines() {
   std::vector<std::string> lines;
   std::istringstream in(ReadBytes(InBase("log.txt")));

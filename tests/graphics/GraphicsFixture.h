@@ -28,7 +28,7 @@ struct BitmapFile {
   int bitCount = 24;
   uint32_t compression = 0;
   uint32_t headerSize = 40;
-  std::vector<uint32_t> palette;  // 0x00RRGGBB entries, written as RGBQUADs
+  std::vector<uint32_t> palette;                                          // 0x00RRGGBB entries, written as RGBQUADs
   std::function<uint32_t(int, int)> pixel = [](int, int) { return 0u; };  // 24-bit colour value or index
   std::string signature = "T5";
   std::string Bytes() const;

@@ -24,9 +24,9 @@ std::string Setup() {
   const std::string& base = g_base;
   std::filesystem::create_directories(base + "/data005");
   // One sticker picture, so that records of sticker 0 give sprites: 2 x 1, 24-bit.
-  const unsigned char picture[] = {'T', '5', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
-                                   1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0};
+  const unsigned char picture[] = {'T', '5', 62, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0,
+                                   0,   1,   0,  0, 0, 1, 0, 24, 0, 0, 0,  0, 0, 8, 0,  0, 0, 0, 0, 0, 0,
+                                   0,   0,   0,  0, 0, 0, 0, 0,  0, 0, 0,  0, 1, 2, 3,  4, 5, 6, 0, 0};
   FILE* f = std::fopen((base + "/data005/s0101.dat").c_str(), "wb");
   std::fwrite(picture, 1, sizeof picture, f);
   std::fclose(f);

@@ -39,16 +39,16 @@ TEST(TiledButton, TwoTilesShowNormalAndPressedAndKeepTheTileOtherwise) {
 
 TEST(TiledButton, ReleasedStickerStaysUntilUsedOrReset) {
   RunSteps(kFiveTiles, {{1, 1, 1},
-                   {3, 3, 3},
-                   {0, 3, 3},
-                   {1, 3, 3},
-                   {2, 3, 3},
-                   {5, 3, 3},
-                   {4, 4, 4},
-                   {3, 3, 3},
-                   {6, 0, 0},
-                   {2, 2, 2},
-                   {5, 5, 2}});
+                        {3, 3, 3},
+                        {0, 3, 3},
+                        {1, 3, 3},
+                        {2, 3, 3},
+                        {5, 3, 3},
+                        {4, 4, 4},
+                        {3, 3, 3},
+                        {6, 0, 0},
+                        {2, 2, 2},
+                        {5, 5, 2}});
 }
 
 TEST(TiledButton, OtherTileCountsKeepTheTile) {
@@ -61,10 +61,9 @@ TEST(StickersLeftCounter, LabelAndNumberByCount) {
     int left, label;
     bool number;
     LONG x;
-  } cases[] = {{224, 0, false, 0}, {223, 0, true, 440}, {150, 0, true, 440}, {100, 0, true, 440},
-               {99, 1, false, 0},  {98, 1, true, 436},  {37, 1, true, 436},  {10, 1, true, 436},
-               {9, 2, false, 0},   {8, 2, true, 433},   {2, 2, true, 433},   {1, 3, false, 0},
-               {0, 4, false, 0}};
+  } cases[] = {{224, 0, false, 0}, {223, 0, true, 440}, {150, 0, true, 440}, {100, 0, true, 440}, {99, 1, false, 0},
+               {98, 1, true, 436}, {37, 1, true, 436},  {10, 1, true, 436},  {9, 2, false, 0},    {8, 2, true, 433},
+               {2, 2, true, 433},  {1, 3, false, 0},    {0, 4, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.left);
     StickersLeftLayout layout = GetStickersLeftLayout(c.left);

@@ -39,8 +39,6 @@ const std::string& Base() { return g_base; }
 
 std::string InBase(const std::string& relative) { return g_base + "/" + relative; }
 
-
-
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string Long(int32_t value) {

@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pages[1] = pages[0];
     if (mode == 2) {
       if (bytes.size() < 4) return 0;
-      const size_t recordSize = std::min<size_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8,
-                                                 bytes.size() - 4);
+      const size_t recordSize =
+          std::min<size_t>(static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8, bytes.size() - 4);
       const size_t pageSize = std::min<size_t>(static_cast<uint8_t>(bytes[2]) | static_cast<uint8_t>(bytes[3]) << 8,
                                                bytes.size() - 4 - recordSize);
       pages[0] = bytes.substr(4 + recordSize, pageSize);

@@ -12,10 +12,9 @@ namespace {
 
 TEST(PlacementTable, PlacesOfTheBook) {
   const std::map<int, StickerPosition> placeable = {
-      {29, {11, 428, 187}}, {33, {11, 525, 310}}, {35, {11, 206, 251}}, {41, {12, 292, 20}},
-      {50, {11, 90, 137}},  {65, {11, 730, 172}}, {71, {12, 48, 177}},  {76, {12, 163, 109}},
-      {80, {11, 712, 302}}, {100, {12, 677, 370}}, {104, {12, 368, 380}}, {105, {12, 433, 183}},
-      {110, {12, 572, 454}}};
+      {29, {11, 428, 187}},  {33, {11, 525, 310}},  {35, {11, 206, 251}}, {41, {12, 292, 20}},  {50, {11, 90, 137}},
+      {65, {11, 730, 172}},  {71, {12, 48, 177}},   {76, {12, 163, 109}}, {80, {11, 712, 302}}, {100, {12, 677, 370}},
+      {104, {12, 368, 380}}, {105, {12, 433, 183}}, {110, {12, 572, 454}}};
   for (int i = 0; i < NUMBEROFSTICKERGRAPHICS; ++i) {
     const StickerPosition& p = g_StickerPositions[i];
     auto it = placeable.find(i);
@@ -63,15 +62,11 @@ TEST_F(PlacementTest, StrictTwentyPixelsOnThePageShown) {
     int sticker, page, x, y;
     bool sticks;
   } cases[] = {
-      {29, 0, 447, 206, true},   // 19 off on both axes
-      {29, 0, 409, 168, true},
-      {29, 0, 448, 187, false},  // 20 off on x
-      {29, 0, 428, 207, false},  // 20 off on y
-      {29, 0, 408, 187, false},
-      {29, 1, 428, 187, false},  // the place is on the other page
-      {41, 1, 292, 20, true},
-      {41, 0, 292, 20, false},
-      {0, 0, 430, 149, false},   // page 23: no place in this book
+      {29, 0, 447, 206, true},                                                      // 19 off on both axes
+      {29, 0, 409, 168, true},  {29, 0, 448, 187, false},                           // 20 off on x
+      {29, 0, 428, 207, false},                                                     // 20 off on y
+      {29, 0, 408, 187, false}, {29, 1, 428, 187, false},                           // the place is on the other page
+      {41, 1, 292, 20, true},   {41, 0, 292, 20, false},  {0, 0, 430, 149, false},  // page 23: no place in this book
       {0, 1, 430, 149, false},
   };
   for (const Case& c : cases) {
@@ -98,8 +93,9 @@ TEST_F(PlacementTest, NothingDraggedOrNotSetUp) {
   CSprite* s = Drag(224, 0, 0);
   EXPECT_FALSE(checker.IsOverPosition());
   ASSERT_EQ(tsy::test::MessageBoxes().size(), 1u);
-  EXPECT_NE(tsy::test::MessageBoxes()[0].text.find("spriteIndex >= STICKER01_01 && spriteIndex < NUMBEROFSTICKERGRAPHICS"),
-            std::string::npos);
+  EXPECT_NE(
+      tsy::test::MessageBoxes()[0].text.find("spriteIndex >= STICKER01_01 && spriteIndex < NUMBEROFSTICKERGRAPHICS"),
+      std::string::npos);
   EXPECT_EQ(s->GetX(), 0);
   StickerOverPosition::SetViewAndDoc(nullptr, &doc);
   EXPECT_FALSE(checker.IsValid());

@@ -105,7 +105,8 @@ struct Raster {
 
 inline Raster RenderPdf(const std::string& file, int dpi) {
   Raster raster;
-  std::string ppm = RunCommand("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + file + "' 2>/dev/null");
+  std::string ppm =
+      RunCommand("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + file + "' 2>/dev/null");
   std::istringstream in(ppm);
   std::string magic;
   int maxValue = 0;

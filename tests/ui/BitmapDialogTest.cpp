@@ -146,10 +146,11 @@ TEST_P(DialogTemplateTest, LaysOutTheKindInPixelsOfItsPictures) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DialogTemplateTest,
-                         ::testing::Values(Expected{BD_YESNO, 360, 360, {{1, 38, 288, 128, 50}, {2, 196, 288, 128, 50}}, 2},
-                                           Expected{BD_OK, 360, 360, {{1, 114, 296, 128, 50}, {}}, 1},
-                                           Expected{BD_QUIT, 1024, 768, {{1, 450, 696, 124, 52}, {}}, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DialogTemplateTest,
+    ::testing::Values(Expected{BD_YESNO, 360, 360, {{1, 38, 288, 128, 50}, {2, 196, 288, 128, 50}}, 2},
+                      Expected{BD_OK, 360, 360, {{1, 114, 296, 128, 50}, {}}, 1},
+                      Expected{BD_QUIT, 1024, 768, {{1, 450, 696, 124, 52}, {}}, 1}));
 
 TEST(DialogTemplate, UnknownKindGivesNoTemplate) {
   EXPECT_EQ(BuildDialogTemplate(-1), nullptr);

@@ -48,8 +48,8 @@ class PrinterTest : public ::testing::Test {
     wc.lpfnWndProc = OwnerProc;
     wc.lpszClassName = "PrinterTestOwner";
     RegisterClassA(&wc);
-    owner_ = CreateWindowExA(0, "PrinterTestOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
-                             nullptr, nullptr, nullptr);
+    owner_ = CreateWindowExA(0, "PrinterTestOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                             nullptr, nullptr);
     ASSERT_NE(owner_, nullptr);
 
     // The page: 1020 x 700 of light green (no document is linked, so rendering leaves it as it is).
@@ -126,10 +126,10 @@ TEST_F(PrinterTest, PrintsTheFramedPageCentredAtThreeQuartersOfALandscapeSheet) 
   Keys({VK_RETURN});
   { CPrinter printer(owner_, "Mosswick: Printing"); }
 
-  EXPECT_EQ(Log(), (std::vector<std::string>{"CPrinter::CPrinter: Printer Dialog",
-                                             "rcDIB.left 0 top 0 right 1020 bottom 700",
-                                             "rcDraw->left 438 top 336 right 2631 bottom 1808",
-                                             "COffScreenBufferView::DrawToPrinter: Using StretchDIBits to draw"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"CPrinter::CPrinter: Printer Dialog", "rcDIB.left 0 top 0 right 1020 bottom 700",
+                                      "rcDraw->left 438 top 336 right 2631 bottom 1808",
+                                      "COffScreenBufferView::DrawToPrinter: Using StretchDIBits to draw"}));
   ASSERT_EQ(ListFolder(documents_ + "/Tessaly 5"), std::vector<std::string>{"Tessaly5-page-1.pdf"});
   std::string file = documents_ + "/Tessaly 5/Tessaly5-page-1.pdf";
   EXPECT_EQ(g_events, std::vector<std::string>{"print " + file});

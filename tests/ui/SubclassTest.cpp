@@ -62,7 +62,9 @@ TEST_F(SubclassTest, StickerButtonStatesFollowPointerAndButton) {
       {"pressed", {{WM_LBUTTONDOWN, MK_LBUTTON, 30, 30}}, SBS_PRESSED},
       {"pressed and released on it", {{WM_LBUTTONDOWN, MK_LBUTTON, 30, 30}, {WM_LBUTTONUP, 0, 30, 30}}, SBS_RELEASED},
       {"released after dragging off", {{WM_LBUTTONDOWN, MK_LBUTTON, 30, 30}, {WM_LBUTTONUP, 0, -5, 30}}, SBS_NORMAL},
-      {"moves inside after the hover keep it", {{WM_MOUSEMOVE, 0, 30, 30}, {WM_MOUSEMOVE, MK_LBUTTON, 31, 30}}, SBS_HOVER},
+      {"moves inside after the hover keep it",
+       {{WM_MOUSEMOVE, 0, 30, 30}, {WM_MOUSEMOVE, MK_LBUTTON, 31, 30}},
+       SBS_HOVER},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,14 +87,17 @@ TEST_F(SubclassTest, SheetButtonHoverFlagWhileHeld) {
     Msg message;
     int hover;
   } steps[] = {
-      {{WM_LBUTTONDOWN, MK_LBUTTON, 30, 30}, 1}, {{WM_MOUSEMOVE, MK_LBUTTON, 70, 30}, 0},
-      {{WM_MOUSEMOVE, MK_LBUTTON, 60, 65}, 1},   {{WM_MOUSEMOVE, MK_LBUTTON, 30, 66}, 0},
-      {{WM_MOUSEMOVE, 0, 30, 30}, 0},            {{WM_LBUTTONUP, 0, 30, 30}, 0},
+      {{WM_LBUTTONDOWN, MK_LBUTTON, 30, 30}, 1},
+      {{WM_MOUSEMOVE, MK_LBUTTON, 70, 30}, 0},
+      {{WM_MOUSEMOVE, MK_LBUTTON, 60, 65}, 1},
+      {{WM_MOUSEMOVE, MK_LBUTTON, 30, 66}, 0},
+      {{WM_MOUSEMOVE, 0, 30, 30}, 0},
+      {{WM_LBUTTONUP, 0, 30, 30}, 0},
   };
   for (const Step& s : steps) {
     SendMessageA(button, s.message.message, s.message.flags, At(s.message.x, s.message.y));
-    EXPECT_EQ(PlayingPhase.GetSheetHover(), s.hover) << "message " << s.message.message << " at " << s.message.x
-                                                     << "," << s.message.y;
+    EXPECT_EQ(PlayingPhase.GetSheetHover(), s.hover)
+        << "message " << s.message.message << " at " << s.message.x << "," << s.message.y;
   }
   subclass.Subclass(NULL);
   DestroyWindow(button);

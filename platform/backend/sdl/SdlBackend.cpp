@@ -490,8 +490,7 @@ class SdlBackend final : public tsy::user::Backend {
   // A window surface that no longer fits the scaler: SDL's software renderer instead.
   void SwitchToRenderer() {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_)
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    if (renderer_) texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
     if (!texture_) tsy::Trace("sdl", "SDL renderer cannot be made: %s", SDL_GetError());
   }
 
@@ -523,9 +522,9 @@ class SdlBackend final : public tsy::user::Backend {
     }
     layout_ = alone_ ? ComputeLayout(ow, oh, aloneArea_) : ComputeLayout(ow, oh);
     if (trace_)
-      tsy::Trace("sdl", "output %dx%d, screen at %d,%d %dx%d", ow, oh, layout_.x, layout_.y, layout_.width, layout_.height);
-    if (texture_)
-      SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      tsy::Trace("sdl", "output %dx%d, screen at %d,%d %dx%d", ow, oh, layout_.x, layout_.y, layout_.width,
+                 layout_.height);
+    if (texture_) SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     scaler_.Configure(kW, kH, layout_.x, layout_.y, layout_.width, layout_.height, layout_.integerScale, ow, oh);
     rescale_ = true;
     needFrame_ = true;
@@ -618,8 +617,8 @@ class SdlBackend final : public tsy::user::Backend {
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        MouseButton b = e.button.button == SDL_BUTTON_LEFT    ? MouseButton::Left
-                        : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+        MouseButton b = e.button.button == SDL_BUTTON_LEFT     ? MouseButton::Left
+                        : e.button.button == SDL_BUTTON_RIGHT  ? MouseButton::Right
                         : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
                                                                : MouseButton::None;
         if (b == MouseButton::None) break;
@@ -688,7 +687,7 @@ Layout ComputeLayout(int ow, int oh, const RECT& part) {
   int w = static_cast<int>(std::lround(pw * scale)), h = static_cast<int>(std::lround(ph * scale));
   int x = (ow - w) / 2 - static_cast<int>(std::lround(part.left * scale));
   int y = (oh - h) / 2 - static_cast<int>(std::lround(part.top * scale));
-  return Layout{ow, oh, x, y, static_cast<int>(std::lround(kW * scale)), static_cast<int>(std::lround(kH * scale)),
+  return Layout{ow,     oh, x, y, static_cast<int>(std::lround(kW * scale)), static_cast<int>(std::lround(kH * scale)),
                 integer};
 }
 

@@ -81,9 +81,12 @@ TEST(GdiBitmaps, RefusedHeaders) {
     int w, h, bpp;
     DWORD compression;
     UINT usage;
-  } cases[] = {{0, 4, 24, BI_RGB, DIB_RGB_COLORS},      {4, 0, 24, BI_RGB, DIB_RGB_COLORS},
-               {-3, 4, 24, BI_RGB, DIB_RGB_COLORS},     {4, 4, 7, BI_RGB, DIB_RGB_COLORS},
-               {4, 4, 8, BI_RLE8, DIB_RGB_COLORS},      {4, 4, 24, BI_RGB, DIB_PAL_COLORS},
+  } cases[] = {{0, 4, 24, BI_RGB, DIB_RGB_COLORS},
+               {4, 0, 24, BI_RGB, DIB_RGB_COLORS},
+               {-3, 4, 24, BI_RGB, DIB_RGB_COLORS},
+               {4, 4, 7, BI_RGB, DIB_RGB_COLORS},
+               {4, 4, 8, BI_RLE8, DIB_RGB_COLORS},
+               {4, 4, 24, BI_RGB, DIB_PAL_COLORS},
                {1 << 30, 1 << 20, 32, BI_RGB, DIB_RGB_COLORS}};
   for (const Case& c : cases) {
     Dib d = MakeInfo(c.w, c.h, c.bpp);
@@ -160,7 +163,7 @@ TEST(GdiBlit, SurfaceDcsClipToTheirListAndMarkTheSurfaceDirty) {
     for (int x = 0; x < 20; ++x) painted += s.pixels[y * 20 + x] == 0xFFFFFF;
   EXPECT_EQ(painted, 5 * 4 + 2 * 4);
   EXPECT_EQ(s.pixels[2 * 20 + 5], 0xFFFFFFu);  // DC point (0, 0)
-  EXPECT_EQ(s.pixels[2 * 20 + 11], 0u);       // between the two clip rectangles
+  EXPECT_EQ(s.pixels[2 * 20 + 11], 0u);        // between the two clip rectangles
   RECT d;
   ASSERT_TRUE(s.TakeDirty(&d));
   EXPECT_EQ(d.left, 5);
@@ -208,10 +211,10 @@ TEST(GdiBlit, StretchDIBitsOriginMirrorAndScale) {
     int dw, dh, sx, sy, sw, sh;
     COLORREF topLeft;
   } cases[] = {
-      {2, 2, 0, 0, 2, 2, RGB(0xAA, 0, 0)},    // upright
-      {-2, 2, 0, 0, 2, 2, RGB(0, 0xBB, 0)},   // mirrored left to right
-      {2, 2, 0, 2, 2, -2, RGB(0, 0, 0xCC)},   // upside down
-      {4, 4, 0, 1, 1, 1, RGB(0xAA, 0, 0)},    // ySrc counts from the lower edge: row 1 is the top row
+      {2, 2, 0, 0, 2, 2, RGB(0xAA, 0, 0)},   // upright
+      {-2, 2, 0, 0, 2, 2, RGB(0, 0xBB, 0)},  // mirrored left to right
+      {2, 2, 0, 2, 2, -2, RGB(0, 0, 0xCC)},  // upside down
+      {4, 4, 0, 1, 1, 1, RGB(0xAA, 0, 0)},   // ySrc counts from the lower edge: row 1 is the top row
       {4, 4, 1, 0, 1, 1, RGB(0x11, 0x11, 0x11)},
   };
   for (const Case& c : cases) {
@@ -269,7 +272,7 @@ TEST(GdiObjects, SelectionRules) {
   HGDIOBJ old = SelectObject(a, colour);
   EXPECT_NE(old, nullptr);
   EXPECT_EQ(SelectObject(b, colour), nullptr);  // already in a
-  EXPECT_FALSE(DeleteObject(colour));            // selected: refused
+  EXPECT_FALSE(DeleteObject(colour));           // selected: refused
   EXPECT_EQ(SelectObject(a, old), colour);
   EXPECT_TRUE(DeleteObject(colour));
   EXPECT_TRUE(DeleteObject(GetStockObject(GRAY_BRUSH)));  // stock objects stay
@@ -309,7 +312,7 @@ TEST(GdiRects, Arithmetic) {
   } cases[] = {
       {{0, 0, 10, 10}, {5, 5, 20, 20}, TRUE, {5, 5, 10, 10}, TRUE, {0, 0, 20, 20}},
       {{0, 0, 10, 10}, {10, 0, 20, 10}, FALSE, {0, 0, 0, 0}, TRUE, {0, 0, 20, 10}},  // touching only
-      {{0, 0, 0, 5}, {1, 1, 3, 3}, FALSE, {0, 0, 0, 0}, TRUE, {1, 1, 3, 3}},        // an empty one is ignored
+      {{0, 0, 0, 5}, {1, 1, 3, 3}, FALSE, {0, 0, 0, 0}, TRUE, {1, 1, 3, 3}},         // an empty one is ignored
       {{0, 0, 0, 0}, {4, 4, 4, 9}, FALSE, {0, 0, 0, 0}, FALSE, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {

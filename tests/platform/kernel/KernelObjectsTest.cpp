@@ -39,7 +39,9 @@ std::string NamedObjectDirectory() {
 // children leave theirs behind, so the fixture removes what is left.
 class NamedObjects : public ::testing::Test {
  protected:
-  void TearDown() override { ForEachFile([](const std::filesystem::path& p) { std::filesystem::remove(p); }); }
+  void TearDown() override {
+    ForEachFile([](const std::filesystem::path& p) { std::filesystem::remove(p); });
+  }
   int FilesLeft() {
     int n = 0;
     ForEachFile([&](const std::filesystem::path&) { ++n; });
@@ -168,8 +170,8 @@ TEST(NamedObjectDirectory, OnlyAPrivateDirectoryOfOursIsUsed) {
   struct Case {
     const char* what;
     std::function<void(const std::string& base)> plant;  // base: the temporary directory
-    const char* runtime;  // XDG_RUNTIME_DIR under base, or none
-    std::string refusal;  // on stderr; empty when the objects are made
+    const char* runtime;                                 // XDG_RUNTIME_DIR under base, or none
+    std::string refusal;                                 // on stderr; empty when the objects are made
   };
   const Case cases[] = {
       {"nothing there", [](const std::string&) {}, nullptr, ""},
@@ -184,14 +186,13 @@ TEST(NamedObjectDirectory, OnlyAPrivateDirectoryOfOursIsUsed) {
        "has mode 0755, not 0700"},
       {"a plain file", [&](const std::string& base) { WriteBytes(base + "/" + own, "x"); }, nullptr,
        "is not a directory"},
-      {"a session directory others may enter", [&](const std::string& base) { directory(base + "/run", 0711); },
-       "run", "run has mode 0711, not 0700"},
+      {"a session directory others may enter", [&](const std::string& base) { directory(base + "/run", 0711); }, "run",
+       "run has mode 0711, not 0700"},
       {"symbolic links for the lock files",
        [&](const std::string& base) {
          directory(base + "/" + own, 0700);
          for (const char* kind : {"mutex", "section"})
-           symlink((base + "/elsewhere").c_str(),
-                   (base + "/" + own + "/tsy-" + kind + "-" + name + ".lock").c_str());
+           symlink((base + "/elsewhere").c_str(), (base + "/" + own + "/tsy-" + kind + "-" + name + ".lock").c_str());
        },
        nullptr, ".lock is a symbolic link"},
   };

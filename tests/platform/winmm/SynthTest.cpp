@@ -148,8 +148,8 @@ TEST(BuiltinSynth, AControllerSentRightAfterTheOpenIsKept) {
     GTEST_SKIP() << "no SoundFont on this machine";
   HMIDIOUT out = nullptr;
   ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);  // the stream is held
-  ASSERT_EQ(midiOutShortMsg(out, 0x0007B0), MMSYSERR_NOERROR);              // channel 1 volume 0
-  ASSERT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);              // the first note: load
+  ASSERT_EQ(midiOutShortMsg(out, 0x0007B0), MMSYSERR_NOERROR);             // channel 1 volume 0
+  ASSERT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);             // the first note: load
   gated::Release();
   BuiltinSynth* synth = nullptr;
   std::vector<float> buffer(2 * 512);

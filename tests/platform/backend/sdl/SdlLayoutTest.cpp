@@ -15,12 +15,12 @@ TEST(SdlLayout, FitsWithBarsAndKeepsWholeScalesSharp) {
     bool integer;
   };
   const Case cases[] = {
-      {1024, 768, 0, 0, 1024, 768, true},      // as it is
-      {2048, 1536, 0, 0, 2048, 1536, true},    // a high-density window: twice, sharp
-      {2100, 1600, 26, 32, 2048, 1536, true},  // a whole scale that fills 98 %: taken
-      {1280, 1024, 0, 32, 1280, 960, false},   // 1.25: bars above and below
-      {1920, 1080, 240, 0, 1440, 1080, false}, // bars left and right
-      {800, 600, 0, 0, 800, 600, false},       // smaller than the screen
+      {1024, 768, 0, 0, 1024, 768, true},       // as it is
+      {2048, 1536, 0, 0, 2048, 1536, true},     // a high-density window: twice, sharp
+      {2100, 1600, 26, 32, 2048, 1536, true},   // a whole scale that fills 98 %: taken
+      {1280, 1024, 0, 32, 1280, 960, false},    // 1.25: bars above and below
+      {1920, 1080, 240, 0, 1440, 1080, false},  // bars left and right
+      {800, 600, 0, 0, 800, 600, false},        // smaller than the screen
   };
   for (const Case& c : cases) {
     auto l = ComputeLayout(c.ow, c.oh);
@@ -40,8 +40,8 @@ TEST(SdlLayout, ABoxShownAloneFillsItsWindow) {
     int pointX, pointY;  // where the drawable's first pixel lands on the screen
   };
   const Case cases[] = {
-      {446, 107, -289, -330, 1024, 768, 289, 330},    // the window's own size
-      {892, 214, -578, -660, 2048, 1536, 289, 330},   // a high-density window
+      {446, 107, -289, -330, 1024, 768, 289, 330},   // the window's own size
+      {892, 214, -578, -660, 2048, 1536, 289, 330},  // a high-density window
   };
   for (const Case& c : cases) {
     auto l = ComputeLayout(c.ow, c.oh, box);

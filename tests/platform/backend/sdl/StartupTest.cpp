@@ -124,7 +124,8 @@ TEST_F(ChooseFolders, GameFolderUserFolderAndDataFolder) {
       {root_ + "/elsewhere", "", true, root_ + "/home/.local/share/tessaly5", installed, ""},
       {root_ + "/elsewhere", root_ + "/game", true, root_ + "/home/.local/share/tessaly5", root_ + "/game", ""},
       {root_, "game", true, root_ + "/home/.local/share/tessaly5", root_ + "/game", ""},
-      {root_ + "/elsewhere", root_ + "/home", false, "", "", "the data folder " + root_ + "/home holds no data005 folder"},
+      {root_ + "/elsewhere", root_ + "/home", false, "", "",
+       "the data folder " + root_ + "/home holds no data005 folder"},
   };
   for (const Case& c : cases) {
     tsy::startup::Settings s;
@@ -150,8 +151,8 @@ TEST_F(ChooseFolders, AUserFolderThatCannotBeMadeIsTold) {
   EXPECT_FALSE(tsy::startup::ChooseFolders(root_ + "/elsewhere", {}, {root_ + "/home", "", ""}, root_ + "/installed",
                                            &folders, &error));
   EXPECT_EQ(error, root_ + "/home/.local/share/tessaly5 is not a folder");
-  EXPECT_FALSE(tsy::startup::ChooseFolders(root_ + "/elsewhere", {}, {"", "", ""}, root_ + "/installed", &folders,
-                                           &error));
+  EXPECT_FALSE(
+      tsy::startup::ChooseFolders(root_ + "/elsewhere", {}, {"", "", ""}, root_ + "/installed", &folders, &error));
   EXPECT_EQ(error, "no home folder (HOME is not set) to keep the book in");
 }
 
