@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "backend/sdl/SdlBackend.h"
 #include "win32.h"
 

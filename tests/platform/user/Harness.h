@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "user/UserInternal.h"
 #include "win32.h"
 
