@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "Mixer.h"
-#include "Synth.h"
+#include "winmm/Mixer.h"
+#include "winmm/Synth.h"
 #include "tsy_winmm.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The SDL backend's presentation: idle cost, and a changed 100 x 100 area against the whole screen.
-// Needs a display (for example Xvfb); run by hand: bench_platform_present. The path it measures is
+// Needs a display (for example Xvfb); run by hand: platform_present_bench. The path it measures is
 // the one the display gives (the window surface without a GPU); TSY_SDL_PRESENT=renderer measures
 // the renderer beside it.
 #include <benchmark/benchmark.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "../gdi/GdiInternal.h"
-#include "SdlBackend.h"
+#include "gdi/GdiInternal.h"
+#include "backend/sdl/SdlBackend.h"
 #include "win32.h"
 
 namespace {
@@ -43,8 +43,7 @@ tsy::user::Backend* Setup() {
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = "BenchWindow";
     RegisterClassExA(&wc);
-    HWND w = CreateWindowExA(0, "BenchWindow", "bench", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
-                             nullptr);
+    HWND w = CreateWindowExA(0, "BenchWindow", "bench", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(w, SW_SHOWNORMAL);
     return b;
   }();
@@ -106,8 +105,8 @@ void PresentArea(benchmark::State& state, RECT area) {
   state.counters["frames"] = static_cast<double>(after.presents - before.presents);
   state.counters["upload_us_per_frame"] =
       (after.uploadMicroseconds - before.uploadMicroseconds) / std::max<uint64_t>(1, after.presents - before.presents);
-  state.counters["pixels_per_frame"] =
-      static_cast<double>(after.uploadedPixels - before.uploadedPixels) / std::max<uint64_t>(1, after.presents - before.presents);
+  state.counters["pixels_per_frame"] = static_cast<double>(after.uploadedPixels - before.uploadedPixels) /
+                                       std::max<uint64_t>(1, after.presents - before.presents);
 }
 
 void BM_PresentChanged100x100(benchmark::State& state) { PresentArea(state, RECT{462, 334, 562, 434}); }

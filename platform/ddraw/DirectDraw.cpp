@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "UserInternal.h"
+#include "user/UserInternal.h"
 #include "tsy_events.h"
 #include "win32.h"
 
@@ -66,8 +66,7 @@ class DirectDraw final : public IDirectDraw {
   }
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp) override {
     // The program's screen is 1024 x 768; the display shows it whole.
-    if (width != 1024 || height != 768 || (bpp != 32 && bpp != 24 && bpp != 16 && bpp != 8))
-      return DDERR_INVALIDMODE;
+    if (width != 1024 || height != 768 || (bpp != 32 && bpp != 24 && bpp != 16 && bpp != 8)) return DDERR_INVALIDMODE;
     if (!exclusive_ || !IsWindow(window_)) return DDERR_NOEXCLUSIVEMODE;
     tsy::user::Backend* b = tsy::user::CurrentBackend();
     if (b && !b->SetDisplayMode(static_cast<int>(width), static_cast<int>(height), static_cast<int>(bpp)))
@@ -95,7 +94,7 @@ HRESULT WINAPI DirectDrawCreate(GUID* guid, LPDIRECTDRAW* out, IUnknown* outer) 
   if (!out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (outer) return static_cast<HRESULT>(0x80040110);  // CLASS_E_NOAGGREGATION
-  if (guid) return DDERR_INVALIDPARAMS;  // only the default device
+  if (guid) return DDERR_INVALIDPARAMS;                // only the default device
   *out = new DirectDraw();
   return DD_OK;
 }

@@ -44,15 +44,15 @@ Surface& Screen();
 // What GetDeviceCaps answers for a device context.
 struct DeviceCaps {
   int technology = DT_RASDISPLAY;
-  int horzRes = kScreenWidth;     // pixels
-  int vertRes = kScreenHeight;    // pixels
-  int horzSize = 271;             // millimetres
-  int vertSize = 203;             // millimetres
+  int horzRes = kScreenWidth;   // pixels
+  int vertRes = kScreenHeight;  // pixels
+  int horzSize = 271;           // millimetres
+  int vertSize = 203;           // millimetres
   int logPixelsX = 96;
   int logPixelsY = 96;
   int bitsPixel = 32;
   int planes = 1;
-  int physicalWidth = 0;          // printers only
+  int physicalWidth = 0;  // printers only
   int physicalHeight = 0;
   int physicalOffsetX = 0;
   int physicalOffsetY = 0;
@@ -97,10 +97,10 @@ PrintJob* PrinterJob(HDC hdc);
 enum class DcKind { Memory, Surface, Printer };
 struct DcInfo {
   DcKind kind;
-  HWND window;              // surface DCs: as created
-  Surface* surface;         // surface DCs
-  POINT origin;             // surface DCs
-  std::vector<RECT> clip;   // surface DCs
+  HWND window;             // surface DCs: as created
+  Surface* surface;        // surface DCs
+  POINT origin;            // surface DCs
+  std::vector<RECT> clip;  // surface DCs
   DeviceCaps caps;
 };
 // False for a stale or wrong handle.
@@ -110,7 +110,7 @@ bool IsLiveDC(HDC hdc);
 // GetDC(hwnd) and ReleaseDC(hwnd, dc) for windows are answered by the user part through this provider.
 // GetDC(NULL) is the screen (a surface DC of Screen() clipped to it) and never reaches the provider.
 struct WindowDCProvider {
-  HDC (*getDC)(HWND window);            // null when the window is not valid
+  HDC (*getDC)(HWND window);              // null when the window is not valid
   int (*releaseDC)(HWND window, HDC dc);  // 1 when released, 0 otherwise
 };
 void SetWindowDCProvider(const WindowDCProvider& provider);

@@ -28,11 +28,11 @@ inline COLORREF ColorrefFromRgb(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0
 struct Bitmap : Object {
   Bitmap() : Object(Tag::Bitmap) {}
   int width = 0;
-  int height = 0;   // always positive
-  int bpp = 0;      // 1, 4, 8, 16, 24, 32
+  int height = 0;  // always positive
+  int bpp = 0;     // 1, 4, 8, 16, 24, 32
   bool topDown = true;
-  int stride = 0;   // bytes per stored row
-  bool dib = false;  // a DIB section (pixels reachable by the program)
+  int stride = 0;             // bytes per stored row
+  bool dib = false;           // a DIB section (pixels reachable by the program)
   BITMAPINFOHEADER header{};  // DIB sections: as created
   std::unique_ptr<uint8_t[]> storage;
   uint8_t* bits = nullptr;
@@ -99,6 +99,11 @@ void Unregister(uintptr_t handle);
 // The default 1 x 1 monochrome bitmap of a new memory DC.
 uintptr_t StockBitmap();
 uintptr_t StockObjectHandle(int index);
+// Selection counts: an object selected into a device context is not deleted. A bitmap selected into a
+// memory context replaces the one before it.
+void Select(uintptr_t h);
+void Deselect(uintptr_t h);
+void SelectBitmapInto(Dc* dc, uintptr_t dch, uintptr_t bmh);
 
 // Makes a bitmap of the given layout (bits zeroed); null when the size cannot be right or memory runs out.
 std::unique_ptr<Bitmap> MakeBitmap(int width, int height, int bpp, bool topDown, int rowAlign);

@@ -61,11 +61,15 @@ BOOL WINAPI SubtractRect(LPRECT lprcDst, const RECT* a, const RECT* b) {
   RECT i;
   if (IntersectRect(&i, a, b)) {
     if (i.left == r.left && i.right == r.right) {  // a full-width band
-      if (i.top == r.top) r.top = i.bottom;
-      else if (i.bottom == r.bottom) r.bottom = i.top;
+      if (i.top == r.top)
+        r.top = i.bottom;
+      else if (i.bottom == r.bottom)
+        r.bottom = i.top;
     } else if (i.top == r.top && i.bottom == r.bottom) {  // a full-height band
-      if (i.left == r.left) r.left = i.right;
-      else if (i.right == r.right) r.right = i.left;
+      if (i.left == r.left)
+        r.left = i.right;
+      else if (i.right == r.right)
+        r.right = i.left;
     }
   }
   *lprcDst = r;

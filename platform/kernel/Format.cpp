@@ -58,10 +58,14 @@ std::string Format(const char* fmt, va_list args) {
     Conversion conv;
     ++p;
     for (;; ++p) {
-      if (*p == '-') conv.left = true;
-      else if (*p == '#') conv.prefix = true;
-      else if (*p == '0') conv.zero = true;
-      else break;
+      if (*p == '-')
+        conv.left = true;
+      else if (*p == '#')
+        conv.prefix = true;
+      else if (*p == '0')
+        conv.zero = true;
+      else
+        break;
     }
     while (*p >= '0' && *p <= '9') conv.width = conv.width * 10 + (*p++ - '0');
     if (*p == '.') {
@@ -84,7 +88,7 @@ std::string Format(const char* fmt, va_list args) {
     switch (type) {
       case 'd':
       case 'i': {
-        int64_t v = size == '6' ? va_arg(args, long long)
+        int64_t v = size == '6'   ? va_arg(args, long long)
                     : size == 'l' ? static_cast<int32_t>(va_arg(args, long))
                     : size == 'h' ? static_cast<short>(va_arg(args, int))
                                   : static_cast<int64_t>(va_arg(args, int));
@@ -96,7 +100,7 @@ std::string Format(const char* fmt, va_list args) {
       case 'u':
       case 'x':
       case 'X': {
-        uint64_t v = size == '6' ? va_arg(args, unsigned long long)
+        uint64_t v = size == '6'   ? va_arg(args, unsigned long long)
                      : size == 'l' ? static_cast<uint32_t>(va_arg(args, unsigned long))
                      : size == 'h' ? static_cast<unsigned short>(va_arg(args, unsigned int))
                                    : static_cast<uint64_t>(va_arg(args, unsigned int));

@@ -65,6 +65,18 @@ HANDLE Fail(DWORD error) {
 // A named section lives while some process holds a shared lock on its lock file.
 // The first holder (the one that gets the exclusive lock) makes the memory anew;
 // the guard keeps that decision and the removal by the last holder apart.
+// Gives a section file its blocks now: a sparse file on a full disk would map, then end the
+// process with SIGBUS at the first write. Sets errno on failure.
+bool ReserveSize(int fd, uint64_t size) {
+  const int rc = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (rc == 0) return true;
+  if (rc != EOPNOTSUPP && rc != EINVAL) {
+    errno = rc;
+    return false;
+  }
+  return ftruncate(fd, static_cast<off_t>(size)) == 0;  // a file system without allocation
+}
+
 HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
   auto failed = [&](const std::string& why, DWORD error) {
     ReportNamedObjectFailure("named section \"" + std::string(lpName) + "\" not made: " + why);
@@ -88,7 +100,7 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
     existed = false;
     unlink(memoryPath.c_str());
     fd = OpenNamedFile(memoryPath, O_RDWR | O_CREAT | O_EXCL, &why);
-    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (fd >= 0 && !ReserveSize(fd, size)) {
       why = memoryPath + ": " + std::strerror(errno);
       close(fd);
       fd = -1;
@@ -103,7 +115,7 @@ HANDLE CreateNamedSection(LPCSTR lpName, uint64_t size, DWORD protect) {
     fd = OpenNamedFile(memoryPath, O_RDWR | O_CREAT, &why);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) < size) {
-      if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+      if (!ReserveSize(fd, size)) {
         why = memoryPath + ": " + std::strerror(errno);
         close(fd);
         fd = -1;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "KernelInternal.h"
+#include "kernel/Trace.h"
 
 namespace tsy::kernel {
 namespace {
@@ -80,15 +81,15 @@ void ReportNamedObjectFailure(const std::string& line) {
   static std::mutex* lock = new std::mutex;
   static std::set<std::string>* said = new std::set<std::string>;
   std::lock_guard<std::mutex> guard(*lock);
-  if (said->insert(line).second) std::fprintf(stderr, "kernel: %s\n", line.c_str());
+  if (said->insert(line).second) tsy::Trace("kernel", "%s", line.c_str());
 }
 
 std::string SafeName(LPCSTR name) {
   std::string out;
   for (const char* p = name; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                 c == '_' || c == '.';
+    bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     if (plain) {
       out += static_cast<char>(c);
     } else {

@@ -127,8 +127,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-bool SendToQueue(const std::string& queue, const std::string& title, const std::string& bytes,
-                 const Paper& paper, int* jobId, std::string* error) {
+bool SendToQueue(const std::string& queue, const std::string& title, const std::string& bytes, const Paper& paper,
+                 int* jobId, std::string* error) {
   *jobId = 0;
   OpenDestination open(queue);
   if (!open.dest()) {

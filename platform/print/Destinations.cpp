@@ -19,10 +19,18 @@ std::string MediaLabel(const std::string& media) {
   static const struct {
     const char* prefix;
     const char* label;
-  } kKnown[] = {{"iso_a3_", "A3"},         {"iso_a4_", "A4"},           {"iso_a5_", "A5"},
-                {"iso_a6_", "A6"},         {"iso_b5_", "B5"},           {"jis_b5_", "JIS B5"},
-                {"na_letter_", "US Letter"}, {"na_legal_", "US Legal"}, {"na_ledger_", "Tabloid"},
-                {"na_executive_", "Executive"}, {"na_index-4x6_", "4 x 6 in"}, {"na_5x7_", "5 x 7 in"}};
+  } kKnown[] = {{"iso_a3_", "A3"},
+                {"iso_a4_", "A4"},
+                {"iso_a5_", "A5"},
+                {"iso_a6_", "A6"},
+                {"iso_b5_", "B5"},
+                {"jis_b5_", "JIS B5"},
+                {"na_letter_", "US Letter"},
+                {"na_legal_", "US Legal"},
+                {"na_ledger_", "Tabloid"},
+                {"na_executive_", "Executive"},
+                {"na_index-4x6_", "4 x 6 in"},
+                {"na_5x7_", "5 x 7 in"}};
   for (const auto& known : kKnown) {
     if (media.compare(0, std::strlen(known.prefix), known.prefix) == 0) return known.label;
   }
@@ -98,8 +106,7 @@ std::vector<Paper> DestinationPapers(const std::string& destination, int* defaul
     int count = cupsGetDestMediaCount(open.http(), open.dest(), open.info(), CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
       cups_size_t size;
-      if (!cupsGetDestMediaByIndex(open.http(), open.dest(), open.info(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
-        continue;
+      if (!cupsGetDestMediaByIndex(open.http(), open.dest(), open.info(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size)) continue;
       if (size.width <= 0 || size.length <= 0 || !seen.insert(size.media).second) continue;
       const char* label = cupsLocalizeDestMedia(open.http(), open.dest(), open.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
       papers.push_back(FromCups(size, label));
@@ -110,7 +117,8 @@ std::vector<Paper> DestinationPapers(const std::string& destination, int* defaul
       if (found != papers.end()) {
         *defaultIndex = static_cast<int>(found - papers.begin());
       } else if (size.width > 0 && size.length > 0) {
-        const char* label = cupsLocalizeDestMedia(open.http(), open.dest(), open.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        const char* label =
+            cupsLocalizeDestMedia(open.http(), open.dest(), open.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
         papers.insert(papers.begin(), FromCups(size, label));
       }
     }

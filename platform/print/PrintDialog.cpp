@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PrintInternal.h"
-#include "../user/UserInternal.h"
+#include "user/UserInternal.h"
 #include "tsy_user.h"
 
 namespace tsy::print {
@@ -25,8 +25,8 @@ struct Box {
   bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
-const Box kDestBox{14, kCaption + 30, 270, kRow * kVisibleRows + 4};
-const Box kPaperBox{298, kCaption + 30, 188, kRow * kVisibleRows + 4};
+const Box kDestBox{14, kCaption + 30, 270, kRow* kVisibleRows + 4};
+const Box kPaperBox{298, kCaption + 30, 188, kRow* kVisibleRows + 4};
 const Box kPortrait{110, kCaption + 210, 90, 20};
 const Box kLandscape{210, kCaption + 210, 110, 20};
 const Box kPrintButton{306, kHeight - 44, 84, 28};
@@ -39,7 +39,7 @@ struct DialogState {
   std::vector<Paper> papers;
   int dest = 0;
   int paper = 0;
-  int destTop = 0;   // first visible row
+  int destTop = 0;  // first visible row
   int paperTop = 0;
   bool landscape = false;
   int focus = kFocusDest;
@@ -55,7 +55,8 @@ void LoadPapers(DialogState& state, const Paper* keep) {
   if (keep) {
     for (size_t i = 0; i < state.papers.size(); ++i) {
       const Paper& p = state.papers[i];
-      if (p.name == keep->name || (std::abs(p.width - keep->width) <= 100 && std::abs(p.length - keep->length) <= 100)) {
+      if (p.name == keep->name ||
+          (std::abs(p.width - keep->width) <= 100 && std::abs(p.length - keep->length) <= 100)) {
         state.paper = static_cast<int>(i);
         break;
       }
@@ -444,8 +445,8 @@ bool RunPrintDialog(HWND owner, const std::vector<Destination>& destinations, Se
   if (HWND captured = GetCapture()) SendMessageA(captured, WM_CANCELMODE, 0, 0);
   int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  HWND dialog = CreateWindowExA(0, kClassName, "Print", WS_POPUP, x, y, kWidth, kHeight, owner, nullptr, nullptr,
-                                &state);
+  HWND dialog =
+      CreateWindowExA(0, kClassName, "Print", WS_POPUP, x, y, kWidth, kHeight, owner, nullptr, nullptr, &state);
   if (!dialog) return false;
   ShowWindow(dialog, SW_SHOW);
   SetFocus(dialog);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tsy_base.h"
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "tsy_commdlg.h"
 #include "tsy_gdi.h"
 
@@ -41,13 +41,13 @@ short PaperCode(const Paper& paper);
 
 // Where a page lies in device pixels at kDpi, in its orientation.
 struct PageGeometry {
-  int paperWidth = 0;   // the whole sheet
+  int paperWidth = 0;  // the whole sheet
   int paperHeight = 0;
-  int offsetX = 0;      // top-left of the printable area on the sheet
+  int offsetX = 0;  // top-left of the printable area on the sheet
   int offsetY = 0;
-  int width = 0;        // the printable area
+  int width = 0;  // the printable area
   int height = 0;
-  double sheetWidthPt = 0;   // the exact sheet in PDF points
+  double sheetWidthPt = 0;  // the exact sheet in PDF points
   double sheetHeightPt = 0;
 };
 // Landscape turns the portrait sheet a quarter turn anticlockwise: its top margin becomes the left one.
@@ -123,8 +123,8 @@ bool SavePdf(const std::string& folder, const std::string& bytes, std::string* p
 // Writes bytes to exactly this path (DOCINFOA's output file).
 bool WriteFile(const std::string& path, const std::string& bytes);
 // Sends a PDF to a CUPS queue on the given paper; false with a reason when the server or the queue refuses.
-bool SendToQueue(const std::string& queue, const std::string& title, const std::string& bytes,
-                 const Paper& paper, int* jobId, std::string* error);
+bool SendToQueue(const std::string& queue, const std::string& title, const std::string& bytes, const Paper& paper,
+                 int* jobId, std::string* error);
 
 // A printer device context for these settings; null when it cannot be made.
 HDC CreatePrinterDC(const Settings& settings);

@@ -1,10 +1,10 @@
-#include <cstdio>
 #include <memory>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "PrintInternal.h"
-#include "../user/UserInternal.h"
+#include "user/UserInternal.h"
 #include "tsy_events.h"
+#include "kernel/Trace.h"
 
 namespace tsy::print {
 
@@ -129,6 +129,6 @@ bool PrinterSettings(HDC hdc, Settings* settings) {
   return true;
 }
 
-void Warn(const std::string& line) { std::fprintf(stderr, "tsy print: %s\n", line.c_str()); }
+void Warn(const std::string& line) { tsy::Trace("print", "%s", line.c_str()); }
 
 }  // namespace tsy::print

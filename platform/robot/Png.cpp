@@ -8,8 +8,7 @@
 
 namespace tsy::robot {
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels,
-              std::string* error) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     *error = path + ": " + std::strerror(errno);

@@ -15,15 +15,15 @@
 #include <string>
 #include <thread>
 
-#include "../gdi/GdiInternal.h"
-#include "Headless.h"
+#include "gdi/GdiInternal.h"
+#include "backend/headless/Headless.h"
 #include "Png.h"
 #include "Script.h"
-#include "WinmmHooks.h"
+#include "winmm/WinmmHooks.h"
 #include "tsy_events.h"
 #include "win32.h"
 #ifdef TSY_HAVE_HEADLESS_AUDIO
-#include "HeadlessAudio.h"
+#include "backend/headless/audio/HeadlessAudio.h"
 #endif
 
 namespace {
@@ -122,8 +122,8 @@ void Run(std::istream& in) {
               std::chrono::duration_cast<std::chrono::milliseconds>(settleDeadline - std::chrono::steady_clock::now())
                   .count());
           if (left <= 0)
-            Fail(lineNo, line, "the program did not settle within the run's " + std::to_string(g_settleLimitSeconds) +
-                                   " s");
+            Fail(lineNo, line,
+                 "the program did not settle within the run's " + std::to_string(g_settleLimitSeconds) + " s");
           if (tsy::user::WaitUntilSettled(std::min(left, 100))) break;
         }
         break;

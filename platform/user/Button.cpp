@@ -1,5 +1,5 @@
 // The "button" class: push buttons, owner-drawn ones notifying their parent with WM_DRAWITEM.
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 namespace tsy::user::detail {
@@ -130,7 +130,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       if (OwnerDrawn(w)) return DLGC_BUTTON;
       return (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
-                                                            : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+                                                          : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case WM_LBUTTONDBLCLK:
       if (OwnerDrawn(w)) {
         Notify(w, BN_DOUBLECLICKED);

@@ -3,9 +3,10 @@
 #include <cstring>
 #include <set>
 
-#include "../gdi/GdiInternal.h"
-#include "Resources.h"
+#include "gdi/GdiInternal.h"
+#include "resources/Resources.h"
 #include "UserState.h"
+#include "kernel/Trace.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ bool DecodeDib(const uint8_t* data, size_t size, tsy::user::CursorImage* out) {
       } else if (bpp == 24) {
         argb = row[x * 3] | (row[x * 3 + 1] << 8) | (row[x * 3 + 2] << 16);
       } else {
-        int index = bpp == 8 ? row[x] : bpp == 4 ? (row[x / 2] >> ((1 - x % 2) * 4)) & 15 : (row[x / 8] >> (7 - x % 8)) & 1;
+        int index = bpp == 8   ? row[x]
+                    : bpp == 4 ? (row[x / 2] >> ((1 - x % 2) * 4)) & 15
+                               : (row[x / 8] >> (7 - x % 8)) & 1;
         if (static_cast<size_t>(index) >= colours) index = 0;
         const uint8_t* c = palette + index * 4;
         argb = c[0] | (c[1] << 8) | (c[2] << 16);
@@ -110,7 +113,8 @@ HBITMAP BitmapFromFile(const uint8_t* data, size_t size) {
   std::memcpy(info.data(), &h, sizeof h);
   std::memcpy(info.data() + sizeof h, data + 14 + headerSize, colours * 4);
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bmp =
+      CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bmp || !bits) return nullptr;
   std::memcpy(bits, data + offBits, stride * rows);
   return bmp;
@@ -124,8 +128,7 @@ HCURSOR LoadCursorResource(HINSTANCE, LPCSTR name, bool icon) {
   }
   HCURSOR c = tsy::user::CreateCursorFromFile(e->data, e->size, icon);
   if (!c) {
-    std::fprintf(stderr, "user: the %s resource is not a readable .%s file\n", icon ? "icon" : "cursor",
-                 icon ? "ico" : "cur");
+    tsy::Trace("user", "the %s resource is not a readable .%s file", icon ? "icon" : "cursor", icon ? "ico" : "cur");
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   }
   return c;

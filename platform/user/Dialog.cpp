@@ -1,10 +1,10 @@
 // Modal dialogs from in-memory templates, the dialog keys and the shared modal loop.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "UserState.h"
 #include "tsy_events.h"
+#include "kernel/Trace.h"
 
 namespace tsy::user::detail {
 
@@ -215,7 +215,7 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA tmpl,
   std::memcpy(&version, base, 2);
   std::memcpy(&signature, base + 2, 2);
   if (version == 1 && signature == 0xFFFF) {
-    std::fprintf(stderr, "DialogBoxIndirectParamA: extended dialog templates are not supported\n");
+    tsy::Trace("user", "DialogBoxIndirectParamA: extended dialog templates are not supported");
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
@@ -262,23 +262,24 @@ INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA tmpl,
     WORD extra = ReadWord(p);
     p += extra;
     std::string itemClassName = ControlClass(itemClass);
-    HWND ctrl = CreateWindowExA(item.dwExtendedStyle, itemClassName.c_str(), itemTitle.text.c_str(),
-                                item.style | WS_CHILD, ToPixelsX(item.x), ToPixelsY(item.y), ToPixelsX(item.cx),
-                                ToPixelsY(item.cy), dlg, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)),
-                                instance, nullptr);
+    HWND ctrl =
+        CreateWindowExA(item.dwExtendedStyle, itemClassName.c_str(), itemTitle.text.c_str(), item.style | WS_CHILD,
+                        ToPixelsX(item.x), ToPixelsY(item.y), ToPixelsX(item.cx), ToPixelsY(item.cy), dlg,
+                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), instance, nullptr);
     if (!ctrl) {
-      std::fprintf(stderr, "DialogBoxIndirectParamA: control %u of class \"%s\" cannot be created\n", item.id,
-                   itemClassName.c_str());
+      tsy::Trace("user", "DialogBoxIndirectParamA: control %u of class \"%s\" cannot be created", item.id,
+                 itemClassName.c_str());
       DestroyWindow(dlg);
       return -1;
     }
     if (!firstTab && (item.style & WS_TABSTOP) && !(item.style & WS_DISABLED)) firstTab = ctrl;
     Window* cw = Get(ctrl);
-    if (cw && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && itemClassName == "button")
-      dw->dialog->defId = item.id;
+    if (cw && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && itemClassName == "button") dw->dialog->defId = item.id;
   }
-  if (owner && IsWindowEnabled(owner)) EnableWindow(owner, FALSE);
-  else owner = nullptr;  // nothing to give back
+  if (owner && IsWindowEnabled(owner))
+    EnableWindow(owner, FALSE);
+  else
+    owner = nullptr;  // nothing to give back
   if (SendMessageA(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), param) && IsWindow(dlg))
     SetFocus(firstTab ? firstTab : dlg);
   if (IsWindow(dlg) && (header.style & WS_VISIBLE) && !dw->dialog->ended) ShowWindow(dlg, SW_SHOWNORMAL);

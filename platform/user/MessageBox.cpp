@@ -5,8 +5,8 @@
 #include <map>
 #include <mutex>
 
-#include "../gdi/GdiInternal.h"
-#include "../kernel/KernelInternal.h"
+#include "gdi/GdiInternal.h"
+#include "kernel/KernelInternal.h"
 #include "UserState.h"
 #include "tsy_events.h"
 #include "tsy_test.h"
@@ -241,16 +241,18 @@ int ShowOnScreen(HWND owner, const std::string& text, const std::string& caption
     for (HWND h : disabled) EnableWindow(h, FALSE);
   }
   int x = (tsy::gdi::kScreenWidth - box.width) / 2, y = (tsy::gdi::kScreenHeight - box.height) / 2;
-  HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, "TsyMessageBox", caption.c_str(), WS_POPUP, x, y, box.width,
-                              box.height, top, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, "TsyMessageBox", caption.c_str(), WS_POPUP, x, y, box.width, box.height,
+                              top, nullptr, nullptr, nullptr);
   if (!hwnd) {
     for (HWND h : disabled) EnableWindow(h, TRUE);
     return 0;
   }
   Boxes()[hwnd] = &box;
   tsy::ReportEvent("messagebox " + caption + ": " + text);
-  if (top && IsWindowEnabled(top)) EnableWindow(top, FALSE);
-  else top = nullptr;
+  if (top && IsWindowEnabled(top))
+    EnableWindow(top, FALSE);
+  else
+    top = nullptr;
   ShowWindow(hwnd, SW_SHOWNORMAL);
   SetFocus(hwnd);
   bool ok = RunModalLoop(nullptr, nullptr, &box.done);

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <set>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
 
 namespace tsy::user::detail {

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "UserState.h"
 #include "tsy_events.h"
+#include "kernel/Trace.h"
 
 namespace {
 
@@ -113,9 +113,8 @@ void Serve(int listener) {
     ucred cred{};
     if (!PeerCredentials(c, &cred) || cred.uid != geteuid()) {
       if (!refusalLogged) {
-        std::fprintf(stderr,
-                     "user: refused a window call from uid %u of another account (not logged again)\n",
-                     static_cast<unsigned>(cred.uid));
+        tsy::Trace("user", "refused a window call from uid %u of another account (not logged again)",
+                   static_cast<unsigned>(cred.uid));
         refusalLogged = true;
       }
       close(c);
@@ -183,7 +182,7 @@ void StartRemoteListener() {
     socklen_t len;
     sockaddr_un addr = Address(getpid(), &len);
     if (bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(s, 16) != 0) {
-      std::fprintf(stderr, "user: cannot listen for other instances: %s\n", std::strerror(errno));
+      tsy::Trace("user", "cannot listen for other instances: %s", std::strerror(errno));
       close(s);
       return;
     }

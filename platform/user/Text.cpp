@@ -3,14 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "UserState.h"
+#include "kernel/Trace.h"
 
 namespace {
 
@@ -57,14 +56,14 @@ Font& TheFont() {
   static Font* font = [] {
     Font* f = new Font();
     if (FT_Init_FreeType(&f->library) != 0) {
-      std::fprintf(stderr, "user: FreeType cannot start; text is not drawn\n");
+      tsy::Trace("user", "FreeType cannot start; text is not drawn");
       return f;
     }
     std::string path;
     int index = 0;
     if (!SansSerifFile(&path, &index) || FT_New_Face(f->library, path.c_str(), index, &f->face) != 0) {
       f->face = nullptr;
-      std::fprintf(stderr, "user: fontconfig finds no sans-serif font (install fonts-dejavu-core); text is not drawn\n");
+      tsy::Trace("user", "fontconfig finds no sans-serif font (install fonts-dejavu-core); text is not drawn");
       return f;
     }
     FT_Set_Pixel_Sizes(f->face, 0, kPixelSize);

@@ -104,7 +104,7 @@ bool RunModalLoop(HWND hwndDialog, HWND owner, const bool* done);
 
 // Text in the layer's plain system look (a sans-serif font): draws into a surface DC, clipped to it.
 struct TextMetrics {
-  int height;   // line height in pixels
+  int height;  // line height in pixels
   int ascent;
 };
 TextMetrics SystemTextMetrics();

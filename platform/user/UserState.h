@@ -77,10 +77,10 @@ struct Window {
   WNDPROC proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
-  struct Window* parent = nullptr;  // child windows only
-  HWND owner = nullptr;             // top-level windows only
+  struct Window* parent = nullptr;       // child windows only
+  HWND owner = nullptr;                  // top-level windows only
   std::vector<struct Window*> children;  // front is the top of the z-order
-  RECT rect{};                        // window rectangle: parent client (child) or screen (top-level)
+  RECT rect{};                           // window rectangle: parent client (child) or screen (top-level)
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
   HINSTANCE instance = nullptr;
@@ -167,7 +167,7 @@ struct State {
 };
 
 State& S();
-Window* Get(HWND hwnd);  // null for stale or wrong handles (sets no error)
+Window* Get(HWND hwnd);         // null for stale or wrong handles (sets no error)
 Window* GetOrError(HWND hwnd);  // as Get, setting ERROR_INVALID_WINDOW_HANDLE
 Window* TopLevelOf(Window* w);
 bool IsVisibleChain(const Window* w);
@@ -179,7 +179,10 @@ void InvalidateInternal(Window* w, const RECT* r, bool erase);
 void ExposeScreenArea(const RECT& screenRect, const Window* except);
 Window* WindowAtPoint(POINT screen);
 LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp);
-void Touch();  // something changed that a waiting message call should see
+void Touch();                              // something changed that a waiting message call should see
+void WakeUi();                             // as Touch, and wakes a waiting message call and the backend; any thread
+bool Cook(const InputEvent& e, MSG* out);  // one input event as a message; false when it makes none
+WindowClass* FindClass(const char* name);  // by name without regard to case; null for none
 void ActivateWindow(Window* w);
 void DeactivateApp();
 void ActivateApp();

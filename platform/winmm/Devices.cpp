@@ -52,11 +52,11 @@ std::vector<DeviceInfo> ChooseDevices(bool haveSoundFont, const std::vector<Port
     devices.push_back(synth);
   }
   const unsigned writable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-  const unsigned synthTypes = SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_DIRECT_SAMPLE |
-                              SND_SEQ_PORT_TYPE_SAMPLE | SND_SEQ_PORT_TYPE_SYNTHESIZER;
-  const unsigned midiTypes = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_MIDI_GM |
-                             SND_SEQ_PORT_TYPE_MIDI_GS | SND_SEQ_PORT_TYPE_MIDI_XG | SND_SEQ_PORT_TYPE_MIDI_MT32 |
-                             SND_SEQ_PORT_TYPE_MIDI_GM2 | SND_SEQ_PORT_TYPE_HARDWARE;
+  const unsigned synthTypes = SND_SEQ_PORT_TYPE_SYNTH | SND_SEQ_PORT_TYPE_DIRECT_SAMPLE | SND_SEQ_PORT_TYPE_SAMPLE |
+                              SND_SEQ_PORT_TYPE_SYNTHESIZER;
+  const unsigned midiTypes = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_MIDI_GM | SND_SEQ_PORT_TYPE_MIDI_GS |
+                             SND_SEQ_PORT_TYPE_MIDI_XG | SND_SEQ_PORT_TYPE_MIDI_MT32 | SND_SEQ_PORT_TYPE_MIDI_GM2 |
+                             SND_SEQ_PORT_TYPE_HARDWARE;
   for (const PortInfo& p : ports) {
     if (p.client == SND_SEQ_CLIENT_SYSTEM || p.client == ownClient) continue;
     if ((p.capability & writable) != writable || (p.capability & SND_SEQ_PORT_CAP_NO_EXPORT)) continue;
@@ -111,8 +111,8 @@ std::string FindSoundFont() {
       fluidDefault = value;
     delete_fluid_settings(settings);
   }
-  for (const std::string& c : SoundFontCandidates(fluidDefault, getenv("XDG_DATA_HOME"), getenv("XDG_DATA_DIRS"),
-                                                  getenv("HOME")))
+  for (const std::string& c :
+       SoundFontCandidates(fluidDefault, getenv("XDG_DATA_HOME"), getenv("XDG_DATA_DIRS"), getenv("HOME")))
     if (FileExists(c)) return c;
   return {};
 }

@@ -65,7 +65,7 @@ snd_seq_t* Sequencer() {
   }
   snd_seq_set_client_name(S().seq, "Tessaly 5");
   S().seqPort = snd_seq_create_simple_port(S().seq, "MIDI out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   S().seqQueue = snd_seq_alloc_named_queue(S().seq, "Tessaly 5");
   if (S().seqQueue >= 0 && snd_seq_start_queue(S().seq, S().seqQueue, nullptr) >= 0) {
     snd_seq_drain_output(S().seq);
@@ -164,14 +164,29 @@ void SendAlsa(const Output& out, uint32_t message, int64_t dueNs) {
   }
   int channel = message & 0x0F, data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
   switch (message & 0xF0) {
-    case 0x80: snd_seq_ev_set_noteoff(&ev, channel, data1, data2); break;
-    case 0x90: snd_seq_ev_set_noteon(&ev, channel, data1, data2); break;
-    case 0xA0: snd_seq_ev_set_keypress(&ev, channel, data1, data2); break;
-    case 0xB0: snd_seq_ev_set_controller(&ev, channel, data1, data2); break;
-    case 0xC0: snd_seq_ev_set_pgmchange(&ev, channel, data1); break;
-    case 0xD0: snd_seq_ev_set_chanpress(&ev, channel, data1); break;
-    case 0xE0: snd_seq_ev_set_pitchbend(&ev, channel, (data1 | data2 << 7) - 8192); break;
-    default: return;
+    case 0x80:
+      snd_seq_ev_set_noteoff(&ev, channel, data1, data2);
+      break;
+    case 0x90:
+      snd_seq_ev_set_noteon(&ev, channel, data1, data2);
+      break;
+    case 0xA0:
+      snd_seq_ev_set_keypress(&ev, channel, data1, data2);
+      break;
+    case 0xB0:
+      snd_seq_ev_set_controller(&ev, channel, data1, data2);
+      break;
+    case 0xC0:
+      snd_seq_ev_set_pgmchange(&ev, channel, data1);
+      break;
+    case 0xD0:
+      snd_seq_ev_set_chanpress(&ev, channel, data1);
+      break;
+    case 0xE0:
+      snd_seq_ev_set_pitchbend(&ev, channel, (data1 | data2 << 7) - 8192);
+      break;
+    default:
+      return;
   }
   snd_seq_event_output_direct(S().seq, &ev);
 }

@@ -1,4 +1,5 @@
 #include "Notes.h"
+#include "kernel/Trace.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,7 +19,7 @@ void Note(const char* format, ...) {
   va_end(args);
   std::lock_guard<std::mutex> guard(*lock);
   if (!said->insert(text).second) return;
-  std::fprintf(stderr, "winmm: %s\n", text);
+  tsy::Trace("winmm", "%s", text);
 }
 
 }  // namespace tsy::winmm

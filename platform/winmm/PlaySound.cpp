@@ -42,8 +42,8 @@ BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
     // A memory image gives its size only through its RIFF header.
     data = reinterpret_cast<const unsigned char*>(pszSound);
     if (data[0] != 'R' || data[1] != 'I' || data[2] != 'F' || data[3] != 'F') return FALSE;
-    size = 8 + (static_cast<size_t>(data[4]) | static_cast<size_t>(data[5]) << 8 |
-                static_cast<size_t>(data[6]) << 16 | static_cast<size_t>(data[7]) << 24);
+    size = 8 + (static_cast<size_t>(data[4]) | static_cast<size_t>(data[5]) << 8 | static_cast<size_t>(data[6]) << 16 |
+                static_cast<size_t>(data[7]) << 24);
     key = "memory:" + std::to_string(reinterpret_cast<uintptr_t>(data)) + ":" + std::to_string(size);
     name = "memory";
   } else {

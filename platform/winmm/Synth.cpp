@@ -1,17 +1,17 @@
 #include "Synth.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "Notes.h"
+#include "kernel/Trace.h"
 
 namespace tsy::winmm {
 
 namespace {
 
 void QuietLog(int level, const char* message, void*) {
-  if (level <= FLUID_ERR) std::fprintf(stderr, "fluidsynth: %s\n", message);
+  if (level <= FLUID_ERR) tsy::Trace("fluidsynth", "%s", message);
 }
 
 void InstallFluidLog() {
@@ -161,11 +161,20 @@ void BuiltinSynth::Remember(uint32_t message) {
   int status = message & 0xF0, channel = message & 0x0F;
   int data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
   switch (status) {
-    case 0xB0: m_control[channel][data1] = static_cast<int16_t>(data2); break;
-    case 0xC0: m_program[channel] = static_cast<int16_t>(data1); break;
-    case 0xD0: m_pressure[channel] = static_cast<int16_t>(data1); break;
-    case 0xE0: m_bend[channel] = static_cast<int16_t>(data1 | data2 << 7); break;
-    default: break;  // notes before the SoundFont is ready are not heard
+    case 0xB0:
+      m_control[channel][data1] = static_cast<int16_t>(data2);
+      break;
+    case 0xC0:
+      m_program[channel] = static_cast<int16_t>(data1);
+      break;
+    case 0xD0:
+      m_pressure[channel] = static_cast<int16_t>(data1);
+      break;
+    case 0xE0:
+      m_bend[channel] = static_cast<int16_t>(data1 | data2 << 7);
+      break;
+    default:
+      break;  // notes before the SoundFont is ready are not heard
   }
 }
 
@@ -192,7 +201,9 @@ void BuiltinSynth::Apply(fluid_synth_t* synth, uint32_t message) {
   int status = message & 0xF0, channel = message & 0x0F;
   int data1 = (message >> 8) & 0x7F, data2 = (message >> 16) & 0x7F;
   switch (status) {
-    case 0x80: fluid_synth_noteoff(synth, channel, data1); break;
+    case 0x80:
+      fluid_synth_noteoff(synth, channel, data1);
+      break;
     case 0x90:
       if (data2 == 0) {
         fluid_synth_noteoff(synth, channel, data1);
@@ -201,7 +212,9 @@ void BuiltinSynth::Apply(fluid_synth_t* synth, uint32_t message) {
         fluid_synth_noteon(synth, channel, data1, data2);
       }
       break;
-    case 0xA0: fluid_synth_key_pressure(synth, channel, data1, data2); break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth, channel, data1, data2);
+      break;
     case 0xB0:
       if (data1 == 0) m_bank[channel] = static_cast<int16_t>(data2);
       fluid_synth_cc(synth, channel, data1, data2);
@@ -212,9 +225,14 @@ void BuiltinSynth::Apply(fluid_synth_t* synth, uint32_t message) {
       m_nextBank[channel] = m_bank[channel];
       m_selectPending[channel] = true;
       break;
-    case 0xD0: fluid_synth_channel_pressure(synth, channel, data1); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7); break;
-    default: break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth, channel, data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7);
+      break;
+    default:
+      break;
   }
 }
 

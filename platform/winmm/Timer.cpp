@@ -127,8 +127,7 @@ MMRESULT WINAPI timeEndPeriod(UINT uPeriod) {
   return TIMERR_NOERROR;
 }
 
-MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT /*uResolution*/, LPTIMECALLBACK fptc, DWORD_PTR dwUser,
-                             UINT fuEvent) {
+MMRESULT WINAPI timeSetEvent(UINT uDelay, UINT /*uResolution*/, LPTIMECALLBACK fptc, DWORD_PTR dwUser, UINT fuEvent) {
   if (!fptc || uDelay < kPeriodMin || uDelay > kPeriodMax) return 0;
   if (fuEvent & (TIME_CALLBACK_EVENT_SET | TIME_CALLBACK_EVENT_PULSE)) return 0;
   auto timer = std::make_shared<Timer>();

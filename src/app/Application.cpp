@@ -18,8 +18,8 @@ HWND GetMainWindow() {
 
 void SetMainWindow(HWND window) { g_hMainWindow = window; }
 
-CAppWindow::CAppWindow(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance,
-                       int showCommand, int iconId, int width, int height, DWORD windowStyle)
+CAppWindow::CAppWindow(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance, int showCommand,
+                       int iconId, int width, int height, DWORD windowStyle)
     : m_hWnd(NULL), m_hInstance(instance) {
   std::memset(&m_WndClass, 0, sizeof m_WndClass);
   m_WndClass.cbSize = sizeof(WNDCLASSEXA);
@@ -48,16 +48,16 @@ CAppWindow::CAppWindow(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, 
   m_Create.menu = NULL;
   m_Create.instance = instance;
   m_Create.param = NULL;
-  m_hWnd = CreateWindowExA(m_Create.exStyle, m_Create.className, m_Create.title, m_Create.style, m_Create.x,
-                           m_Create.y, m_Create.width, m_Create.height, m_Create.parent, m_Create.menu,
-                           m_Create.instance, m_Create.param);
+  m_hWnd = CreateWindowExA(m_Create.exStyle, m_Create.className, m_Create.title, m_Create.style, m_Create.x, m_Create.y,
+                           m_Create.width, m_Create.height, m_Create.parent, m_Create.menu, m_Create.instance,
+                           m_Create.param);
   if (m_hWnd) ShowWindow(m_hWnd, showCommand);
 }
 
 CAppWindow::~CAppWindow() {}
 
-CApplication::CApplication(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance,
-                           int showCommand, int iconId, int width, int height, DWORD windowStyle)
+CApplication::CApplication(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance, int showCommand,
+                           int iconId, int width, int height, DWORD windowStyle)
     : CAppWindow(windowProcedure, className, title, instance, showCommand, iconId, width, height, windowStyle),
       m_pDirectDraw(nullptr) {
   TakeDisplay(width, height);

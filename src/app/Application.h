@@ -6,8 +6,8 @@
 
 class CAppWindow {
  public:
-  CAppWindow(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance, int showCommand,
-             int iconId, int width, int height, DWORD windowStyle);
+  CAppWindow(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance, int showCommand, int iconId,
+             int width, int height, DWORD windowStyle);
   virtual ~CAppWindow();
 
   HWND getHWnd() const { return m_hWnd; }
@@ -22,8 +22,8 @@ class CAppWindow {
 
 class CApplication : public CAppWindow {
  public:
-  CApplication(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance, int showCommand,
-               int iconId, int width, int height, DWORD windowStyle);
+  CApplication(WNDPROC windowProcedure, LPCSTR className, LPCSTR title, HINSTANCE instance, int showCommand, int iconId,
+               int width, int height, DWORD windowStyle);
   ~CApplication() override;
 
  private:

@@ -56,10 +56,9 @@ inline bool IsValidPointer(const T* p) {
   } while (0)
 
 // A pointer to a valid object; for an object, pass its address.
-#define ASSERT_VALID(p)                                                       \
-  do {                                                                        \
-    if (!IsValidPointer(p))                                                   \
-      DoAssert("(" #p ") != NULL && (" #p ")->IsValid()", __FILE__, __LINE__); \
+#define ASSERT_VALID(p)                                                                              \
+  do {                                                                                               \
+    if (!IsValidPointer(p)) DoAssert("(" #p ") != NULL && (" #p ")->IsValid()", __FILE__, __LINE__); \
   } while (0)
 
 // Where going on is impossible: a null pointer is reported and the program

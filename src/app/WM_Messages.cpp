@@ -90,7 +90,7 @@ int CMessages::WM_Create(HWND window, const CREATESTRUCTA* create) {
 
   CInitialization::ms_ShowNewStickerHelp = 1;
   {
-    CInitialization options(baseDirectory);
+    CInitialization options(baseDirectory);  // reads the options file, or writes it anew
   }
   fileManager.Close();
 
@@ -100,8 +100,8 @@ int CMessages::WM_Create(HWND window, const CREATESTRUCTA* create) {
 
   PostMessageA(window, WM_CREATE_PHASE_CONTROLS, 0, 0);
 
-  g_Cursor.SetArrow(static_cast<HCURSOR>(
-      LoadImageA(create ? create->hInstance : NULL, "ArrowCursor", IMAGE_CURSOR, 0, 0, 0)));
+  g_Cursor.SetArrow(
+      static_cast<HCURSOR>(LoadImageA(create ? create->hInstance : NULL, "ArrowCursor", IMAGE_CURSOR, 0, 0, 0)));
   g_Cursor.SetCursorMode(CURSOR_SHOWN);
 
   SetSaveFailureHandler(PostBookNotSaved);
@@ -125,8 +125,8 @@ void CMessages::WM_Paint(HWND window) {
 
 void CMessages::WM_CreatePageWindow(HWND window) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-  g_pPageWindow = new (std::nothrow)
-      ChildWindow(PageWindowProc, "ChildWindowTemplateClass", instance, 0, 0, 0, 0, window);
+  g_pPageWindow =
+      new (std::nothrow) ChildWindow(PageWindowProc, "ChildWindowTemplateClass", instance, 0, 0, 0, 0, window);
   if (g_pCurrentPhase) g_pCurrentPhase->CreateControls(window);
 }
 
@@ -178,7 +178,7 @@ LRESULT CMessages::WM_Command(HWND window, UINT id, UINT notification) {
       WriteLog("IDM_PRINT  %i", IDM_PRINT);
       g_AnimDoc.ChangePage(2);
       {
-        CPrinter printer(window, "Mosswick: Printing");
+        CPrinter printer(window, "Mosswick: Printing");  // prints in its constructor
       }
       SetFocus(window);
       WriteLog("IDM_PRINT end");

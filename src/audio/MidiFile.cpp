@@ -40,8 +40,8 @@ bool Skip(MidiTrack& track, uint32_t count) {
 class FileReader {
  public:
   explicit FileReader(const char* path)
-      : m_file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                           nullptr)) {
+      : m_file(
+            CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
     if (IsOpen()) {
       DWORD high = 0;
       DWORD low = GetFileSize(m_file, &high);
@@ -126,7 +126,8 @@ const char* ValidateTrack(MidiSong& song, int index) {
 
     if (first == 0xFF) {
       int type = ReadByte(track);
-      if (type < 0) return TrackMessage("Track %i Offset %i: Second byte problem on meta-event.", index, track.position);
+      if (type < 0)
+        return TrackMessage("Track %i Offset %i: Second byte problem on meta-event.", index, track.position);
       if (type == 0x2F) break;
       int32_t length = ReadVarLen(track);
       if (length < 0)

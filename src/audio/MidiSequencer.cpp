@@ -5,9 +5,10 @@
 #include "app/Assert.h"
 
 const MidiSystemCalls kSystemMidiCalls = {
-    &::midiOutGetNumDevs, &::midiOutGetDevCapsA, &::midiOutOpen,   &::midiOutClose,   &::midiOutShortMsg,
-    &::midiOutReset,      &::timeGetDevCaps,     &::timeBeginPeriod, &::timeEndPeriod, &::timeSetEvent,
-    &::timeKillEvent,     &::Sleep,              &::GetCurrentDirectoryA,
+    &::midiOutGetNumDevs,    &::midiOutGetDevCapsA, &::midiOutOpen,    &::midiOutClose,
+    &::midiOutShortMsg,      &::midiOutReset,       &::timeGetDevCaps, &::timeBeginPeriod,
+    &::timeEndPeriod,        &::timeSetEvent,       &::timeKillEvent,  &::Sleep,
+    &::GetCurrentDirectoryA,
 };
 
 namespace {
@@ -165,8 +166,8 @@ void MidiSequencer::StartLocked(MidiSong& fresh) {
   m_periodsPlayed = 0;
   m_calls.timeBeginPeriod(m_period);
   m_playing = true;
-  m_timerId = m_calls.timeSetEvent(m_period, 0, &MidiSequencer::OnTimer, reinterpret_cast<DWORD_PTR>(this),
-                                   TIME_PERIODIC);
+  m_timerId =
+      m_calls.timeSetEvent(m_period, 0, &MidiSequencer::OnTimer, reinterpret_cast<DWORD_PTR>(this), TIME_PERIODIC);
 }
 
 // Kills the timer without holding the lock (the kill waits for a running callback, which may be

@@ -115,8 +115,7 @@ void CAnimView::OnLButtonDown(HWND window, UINT flags, int x, int y) {
   }
   m_Links.soundEffect(window, kStickSound);
   StickersUsed* stickersUsed = StickersUsed::Instance();
-  if (!IsValidPointer(stickersUsed))
-    DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
+  if (!IsValidPointer(stickersUsed)) DoAssert("(stickersUsed) != NULL && (stickersUsed)->IsValid()", "AnimView", 574);
   if (stickersUsed) stickersUsed->SetStickerUsed(stuck->GetStickerNumber());
   HWND main = m_Links.mainWindow();
   HDC dc = GetDC(main);

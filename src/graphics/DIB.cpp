@@ -65,7 +65,8 @@ inline void CopyRow(BYTE* d, const BYTE* s, size_t n) {
     for (; i + 16 <= n; i += 16)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
     // The last 16 bytes again, overlapping what was copied.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
     return;
   }
 #endif
@@ -325,9 +326,12 @@ void CDIB::Blit(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORR
 #if defined(__SSE2__)
     for (; i + 16 <= w; i += 16) {
       const BYTE* sp = s + i * 3;
-      uint64_t eq = uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), p0))) |
-                    uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 16)), p1))) << 16 |
-                    uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 32)), p2))) << 32;
+      uint64_t eq =
+          uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp)), p0))) |
+          uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 16)), p1)))
+              << 16 |
+          uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 32)), p2)))
+              << 32;
       uint64_t keyed = eq & (eq >> 1) & (eq >> 2) & kFirstBytes;
       if (keyed == 0) {
         std::memcpy(d + i * 3, sp, 48);

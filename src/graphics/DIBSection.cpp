@@ -30,8 +30,7 @@ bool CDIBSection::ComputeMetrics() {
     return false;
   }
   int bpp = h.biBitCount;
-  if (h.biWidth <= 0 || h.biHeight <= 0 ||
-      (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
+  if (h.biWidth <= 0 || h.biHeight <= 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
     return false;
   const int64_t limit = int64_t(512) << 20;
   const int64_t row = (int64_t(h.biWidth) * bpp + 31) / 32 * 4;

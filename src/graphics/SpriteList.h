@@ -49,6 +49,6 @@ class CSpriteList {
  private:
   std::deque<CSprite*> m_Sprites;  // front: top of the stack
   CSpriteListObserver m_Observer;
-  size_t m_nWalk;                  // next index Prev returns is m_nWalk - 1
+  size_t m_nWalk;  // next index Prev returns is m_nWalk - 1
   size_t m_nFirst;
 };

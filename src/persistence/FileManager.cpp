@@ -10,8 +10,14 @@ std::string CFileManager::ms_BaseDirectory;
 CFile::~CFile() {}
 
 CFileManager::CFileManager(bool mapped)
-    : m_pView(nullptr), m_hIO(INVALID_HANDLE_VALUE), m_nBaseOffset(0), m_nSize(0), m_nPosition(0),
-      m_hFile(INVALID_HANDLE_VALUE), m_hMapping(NULL), m_bMapped(mapped) {}
+    : m_pView(nullptr),
+      m_hIO(INVALID_HANDLE_VALUE),
+      m_nBaseOffset(0),
+      m_nSize(0),
+      m_nPosition(0),
+      m_hFile(INVALID_HANDLE_VALUE),
+      m_hMapping(NULL),
+      m_bMapped(mapped) {}
 
 CFileManager::~CFileManager() {
   // Users close the file themselves; a forgotten one is closed here.
@@ -29,16 +35,13 @@ void CFileManager::InitBaseDirectory() {
   ms_BaseDirectory = buffer.data();
 }
 
-void CFileManager::MakePath(std::string& out, const std::string& relative) {
-  out = ms_BaseDirectory + relative;
-}
+void CFileManager::MakePath(std::string& out, const std::string& relative) { out = ms_BaseDirectory + relative; }
 
 bool CFileManager::Open(const std::string& name) {
   if (IsOpen()) Close();
   std::string path;
   MakePath(path, name);
-  m_hFile = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        NULL);
+  m_hFile = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   if (m_hFile == INVALID_HANDLE_VALUE) return false;
   const DWORD size = GetFileSize(m_hFile, NULL);
   if (size == INVALID_FILE_SIZE) return false;
@@ -60,8 +63,8 @@ bool CFileManager::OpenForWrite(const std::string& name) {
   if (IsOpen()) Close();
   std::string path;
   MakePath(path, name);
-  m_hFile = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        NULL);
+  m_hFile =
+      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (m_hFile == INVALID_HANDLE_VALUE) return false;
   m_hIO = m_hFile;
   m_nBaseOffset = 0;
@@ -153,10 +156,17 @@ bool CFileManager::Write(LPCVOID buffer, DWORD count, LPDWORD written) {
 bool CFileManager::Seek(LONG offset, int origin) {
   int64_t position;
   switch (origin) {
-    case 0: position = offset; break;
-    case 1: position = static_cast<int64_t>(m_nPosition) + offset; break;
-    case 2: position = static_cast<int64_t>(m_nSize) - offset; break;
-    default: return false;
+    case 0:
+      position = offset;
+      break;
+    case 1:
+      position = static_cast<int64_t>(m_nPosition) + offset;
+      break;
+    case 2:
+      position = static_cast<int64_t>(m_nSize) - offset;
+      break;
+    default:
+      return false;
   }
   bool result = true;
   if (position < 0 || position > static_cast<int64_t>(m_nSize)) {

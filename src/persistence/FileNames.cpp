@@ -43,8 +43,7 @@ constexpr NamePointers Pointers(const StickerNameTable& table, std::index_sequen
 constexpr StickerNameTable kButtonNames = MakeStickerNames('b');
 constexpr StickerNameTable kPictureNames = MakeStickerNames('s');
 constexpr NamePointers kButtonPointers = Pointers(kButtonNames, std::make_index_sequence<NUMBEROFSTICKERGRAPHICS>());
-constexpr NamePointers kPicturePointers =
-    Pointers(kPictureNames, std::make_index_sequence<NUMBEROFSTICKERGRAPHICS>());
+constexpr NamePointers kPicturePointers = Pointers(kPictureNames, std::make_index_sequence<NUMBEROFSTICKERGRAPHICS>());
 
 }  // namespace
 

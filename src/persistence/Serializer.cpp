@@ -14,13 +14,15 @@ const char* RecordMessage(const std::string& text) {
 }
 
 Serializer::Serializer(const std::string& path)
-    : m_Path(path), m_TempPath(path + ".tmp"), m_hFile(INVALID_HANDLE_VALUE), m_bFailed(false),
+    : m_Path(path),
+      m_TempPath(path + ".tmp"),
+      m_hFile(INVALID_HANDLE_VALUE),
+      m_bFailed(false),
       m_nUncaught(std::uncaught_exceptions()) {
   // The target must be a file that could be opened for writing in place.
   const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
-  const bool replaceable =
-      !path.empty() && (attributes == INVALID_FILE_ATTRIBUTES ||
-                        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)));
+  const bool replaceable = !path.empty() && (attributes == INVALID_FILE_ATTRIBUTES ||
+                                             !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)));
   if (replaceable)
     m_hFile = CreateFileA(m_TempPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (m_hFile == INVALID_HANDLE_VALUE) {
@@ -88,8 +90,7 @@ void Serializer::Discard() {
 
 DeSerializer::DeSerializer(const std::string& path)
     : m_hFile(INVALID_HANDLE_VALUE), m_bEndOfFile(false), m_nRemaining(0) {
-  m_hFile = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        NULL);
+  m_hFile = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
   DWORD size = INVALID_FILE_SIZE;
   if (m_hFile != INVALID_HANDLE_VALUE) {
     DWORD high = 0;

@@ -129,8 +129,10 @@ void StickersUsed::BringIntoAgreement(bool recordRead) {
   if (clearing && pagesWritten && !DeleteFileA(markPath.c_str())) ReportSaveFailure(markPath);
 
   bool recordChanged = !recordRead || m_bRecordHasRest;
-  if (!recordRead) WriteLog("StickersUsed: the record is rebuilt from the pages");
-  else if (m_bRecordHasRest) WriteLog("StickersUsed: the record has bytes after its entries: written anew");
+  if (!recordRead)
+    WriteLog("StickersUsed: the record is rebuilt from the pages");
+  else if (m_bRecordHasRest)
+    WriteLog("StickersUsed: the record has bytes after its entries: written anew");
   m_bRecordHasRest = false;
   ms_StickersLeft = NUMBEROFSTICKERGRAPHICS;
   for (int i = 0; i < NUMBEROFSTICKERGRAPHICS; ++i) {

@@ -13,8 +13,8 @@ StartButtonSubclass g_StartButtonSubclass[START_BUTTON_COUNT];
 ButtonInfo g_StartButtonTable[1] = {{NULL, 1000, 450, 538, 124, 50}};
 
 ButtonInfo g_MenuButtonTable[6] = {
-    {NULL, 1001, 13, 20, 128, 50},  {NULL, 1002, 885, 15, 64, 60}, {NULL, 1003, 417, 11, 190, 34},
-    {NULL, 1004, 951, 15, 64, 60},  {NULL, 1005, 350, 694, 64, 60}, {NULL, 1006, 609, 694, 64, 60},
+    {NULL, 1001, 13, 20, 128, 50}, {NULL, 1002, 885, 15, 64, 60},  {NULL, 1003, 417, 11, 190, 34},
+    {NULL, 1004, 951, 15, 64, 60}, {NULL, 1005, 350, 694, 64, 60}, {NULL, 1006, 609, 694, 64, 60},
 };
 
 ButtonInfo g_SheetButtonTable[8] = {
@@ -25,19 +25,37 @@ ButtonInfo g_SheetButtonTable[8] = {
 
 ButtonInfo g_StickerButtonTable[28] = {
     // left column, top to bottom
-    {NULL, 1015, 15, 109, 60, 60}, {NULL, 1016, 15, 174, 60, 60}, {NULL, 1017, 15, 239, 60, 60},
-    {NULL, 1018, 15, 304, 60, 60}, {NULL, 1019, 15, 369, 60, 60}, {NULL, 1020, 15, 434, 60, 60},
-    {NULL, 1021, 15, 499, 60, 60}, {NULL, 1022, 15, 564, 60, 60}, {NULL, 1023, 15, 629, 60, 60},
+    {NULL, 1015, 15, 109, 60, 60},
+    {NULL, 1016, 15, 174, 60, 60},
+    {NULL, 1017, 15, 239, 60, 60},
+    {NULL, 1018, 15, 304, 60, 60},
+    {NULL, 1019, 15, 369, 60, 60},
+    {NULL, 1020, 15, 434, 60, 60},
+    {NULL, 1021, 15, 499, 60, 60},
+    {NULL, 1022, 15, 564, 60, 60},
+    {NULL, 1023, 15, 629, 60, 60},
     // bottom row, left part
-    {NULL, 1024, 15, 694, 60, 60}, {NULL, 1025, 80, 694, 60, 60}, {NULL, 1026, 145, 694, 60, 60},
-    {NULL, 1027, 210, 694, 60, 60}, {NULL, 1028, 275, 694, 60, 60},
+    {NULL, 1024, 15, 694, 60, 60},
+    {NULL, 1025, 80, 694, 60, 60},
+    {NULL, 1026, 145, 694, 60, 60},
+    {NULL, 1027, 210, 694, 60, 60},
+    {NULL, 1028, 275, 694, 60, 60},
     // bottom row, right part
-    {NULL, 1029, 689, 694, 60, 60}, {NULL, 1030, 754, 694, 60, 60}, {NULL, 1031, 819, 694, 60, 60},
-    {NULL, 1032, 884, 694, 60, 60}, {NULL, 1033, 949, 694, 60, 60},
+    {NULL, 1029, 689, 694, 60, 60},
+    {NULL, 1030, 754, 694, 60, 60},
+    {NULL, 1031, 819, 694, 60, 60},
+    {NULL, 1032, 884, 694, 60, 60},
+    {NULL, 1033, 949, 694, 60, 60},
     // right column, bottom to top
-    {NULL, 1034, 949, 629, 60, 60}, {NULL, 1035, 949, 564, 60, 60}, {NULL, 1036, 949, 499, 60, 60},
-    {NULL, 1037, 949, 434, 60, 60}, {NULL, 1038, 949, 369, 60, 60}, {NULL, 1039, 949, 304, 60, 60},
-    {NULL, 1040, 949, 239, 60, 60}, {NULL, 1041, 949, 174, 60, 60}, {NULL, 1042, 949, 109, 60, 60},
+    {NULL, 1034, 949, 629, 60, 60},
+    {NULL, 1035, 949, 564, 60, 60},
+    {NULL, 1036, 949, 499, 60, 60},
+    {NULL, 1037, 949, 434, 60, 60},
+    {NULL, 1038, 949, 369, 60, 60},
+    {NULL, 1039, 949, 304, 60, 60},
+    {NULL, 1040, 949, 239, 60, 60},
+    {NULL, 1041, 949, 174, 60, 60},
+    {NULL, 1042, 949, 109, 60, 60},
 };
 
 CStartButtonSet g_StartButtons;
@@ -70,9 +88,9 @@ void CButtonSet::CreateButtons(HWND window, ButtonInfo* table) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
   for (int i = 0; i < m_nButtons; ++i) {
     ButtonInfo& entry = table[i];
-    entry.hWnd = CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, entry.x, entry.y,
-                                 entry.width, entry.height, window,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(entry.id)), instance, NULL);
+    entry.hWnd =
+        CreateWindowExA(0, "button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, entry.x, entry.y, entry.width,
+                        entry.height, window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(entry.id)), instance, NULL);
   }
   m_pTable = table;
 }
@@ -105,18 +123,16 @@ HWND CButtonSet::FindButton(UINT id) const {
   return NULL;
 }
 
-CTiledButton* CButtonSet::GetImage(int index) {
-  return index >= 0 && index < m_nImages ? &m_pImages[index] : nullptr;
-}
+CTiledButton* CButtonSet::GetImage(int index) { return index >= 0 && index < m_nImages ? &m_pImages[index] : nullptr; }
 
-#define BUTTON_SET_IMPL(Class, images, buttons, subclass)                                   \
-  Class::Class() : CButtonSet(images, buttons) {}                                           \
-  Class::~Class() { DetachSubclass(); }                                                     \
-  void Class::AttachSubclass() {                                                            \
+#define BUTTON_SET_IMPL(Class, images, buttons, subclass)                                    \
+  Class::Class() : CButtonSet(images, buttons) {}                                            \
+  Class::~Class() { DetachSubclass(); }                                                      \
+  void Class::AttachSubclass() {                                                             \
     for (int i = 0; i < m_nButtons && m_pTable; ++i) subclass[i].Subclass(m_pTable[i].hWnd); \
-  }                                                                                         \
-  void Class::DetachSubclass() {                                                            \
-    for (int i = 0; i < m_nButtons; ++i) subclass[i].Subclass(NULL);                        \
+  }                                                                                          \
+  void Class::DetachSubclass() {                                                             \
+    for (int i = 0; i < m_nButtons; ++i) subclass[i].Subclass(NULL);                         \
   }
 
 BUTTON_SET_IMPL(CStartButtonSet, 1, START_BUTTON_COUNT, g_StartButtonSubclass)

@@ -22,9 +22,9 @@ ChildWindow::ChildWindow(WNDPROC windowProcedure, LPCSTR className, HINSTANCE in
   RegisterClassExA(&m_WndClass);
 
   m_Create = {0, className, NULL, WS_CHILD | WS_VISIBLE, x, y, width, height, parent, NULL, instance, NULL};
-  m_hWnd = CreateWindowExA(m_Create.exStyle, m_Create.className, m_Create.title, m_Create.style, m_Create.x,
-                           m_Create.y, m_Create.width, m_Create.height, m_Create.parent, m_Create.menu,
-                           m_Create.instance, m_Create.param);
+  m_hWnd = CreateWindowExA(m_Create.exStyle, m_Create.className, m_Create.title, m_Create.style, m_Create.x, m_Create.y,
+                           m_Create.width, m_Create.height, m_Create.parent, m_Create.menu, m_Create.instance,
+                           m_Create.param);
 }
 
 LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -71,8 +71,7 @@ class TemplateWriter {
   bool m_bOverflow;
 };
 
-INT_PTR CommonDialogMessage(int kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
-                            bool& handled) {
+INT_PTR CommonDialogMessage(int kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   switch (message) {
     case WM_INITDIALOG:
@@ -170,8 +169,8 @@ INT_PTR ShowBitmapDialog(HWND owner, int kind, DLGPROC proc, LPCSTR background) 
   }
   g_hDialogInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
   LPCDLGTEMPLATEA dialogTemplate = static_cast<LPCDLGTEMPLATEA>(GlobalLock(block));
-  INT_PTR result = DialogBoxIndirectParamA(DialogInstance(), dialogTemplate, owner, proc,
-                                           reinterpret_cast<LPARAM>(background));
+  INT_PTR result =
+      DialogBoxIndirectParamA(DialogInstance(), dialogTemplate, owner, proc, reinterpret_cast<LPARAM>(background));
   GlobalUnlock(block);
   GlobalFree(block);
   return result;
@@ -222,8 +221,7 @@ INT_PTR CALLBACK QuitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   if (handled) return result;
   switch (message) {
     case WM_DRAWITEM:
-      return DrawBitmapButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), "QuitButtonDown",
-                              "QuitButtonUp");
+      return DrawBitmapButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), "QuitButtonDown", "QuitButtonUp");
     case WM_COMMAND:
       return EndOnButton(dialog, wParam, 1);
   }

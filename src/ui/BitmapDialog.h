@@ -4,12 +4,7 @@
 #include "win32.h"
 
 // Dialog kinds, the index into the kind table.
-enum {
-  BD_YESNO = 0,
-  BD_OK = 1,
-  BD_QUIT = 2,
-  BD_KINDS = 3
-};
+enum { BD_YESNO = 0, BD_OK = 1, BD_QUIT = 2, BD_KINDS = 3 };
 
 // Answer of the Yes/No kind for No (or Escape).
 #define BD_ANSWER_NO 2

@@ -58,21 +58,21 @@ LRESULT SubclassedWindow::CallDefault(UINT message, WPARAM wParam, LPARAM lParam
   return CallWindowProcA(previous, m_hWnd, message, wParam, lParam);
 }
 
-#define SUBCLASS_IMPL(Class, Proc, Map)                                                     \
-  Class::~Class() { Subclass(NULL); }                                                       \
-  BOOL Class::Subclass(HWND window) {                                                       \
-    if (window) {                                                                           \
-      m_hWnd = window;                                                                      \
-      m_pPrevProc = reinterpret_cast<WNDPROC>(                                              \
-          SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));      \
-      Map()[window] = this;                                                                 \
-    } else if (m_hWnd) {                                                                    \
-      SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pPrevProc));     \
-      Map().erase(m_hWnd);                                                                  \
-      m_hWnd = NULL;                                                                        \
-      m_pPrevProc = nullptr;                                                                \
-    }                                                                                       \
-    return TRUE;                                                                            \
+#define SUBCLASS_IMPL(Class, Proc, Map)                                                                          \
+  Class::~Class() { Subclass(NULL); }                                                                            \
+  BOOL Class::Subclass(HWND window) {                                                                            \
+    if (window) {                                                                                                \
+      m_hWnd = window;                                                                                           \
+      m_pPrevProc =                                                                                              \
+          reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc))); \
+      Map()[window] = this;                                                                                      \
+    } else if (m_hWnd) {                                                                                         \
+      SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pPrevProc));                          \
+      Map().erase(m_hWnd);                                                                                       \
+      m_hWnd = NULL;                                                                                             \
+      m_pPrevProc = nullptr;                                                                                     \
+    }                                                                                                            \
+    return TRUE;                                                                                                 \
   }
 
 SUBCLASS_IMPL(StickerButtonSubclass, StickerButtonProc, StickerMap)
@@ -92,8 +92,7 @@ LRESULT CALLBACK StickerButtonProc(HWND window, UINT message, WPARAM wParam, LPA
   AssertPointer(self);
   switch (message) {
     case WM_DRAWITEM:
-      g_Links.drawStickerButton(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), static_cast<UINT>(wParam),
-                                self->m_nState);
+      g_Links.drawStickerButton(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), static_cast<UINT>(wParam), self->m_nState);
       break;
     case WM_LBUTTONDOWN:
       self->m_nState = SBS_PRESSED;

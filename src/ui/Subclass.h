@@ -5,12 +5,7 @@
 #include "win32.h"
 
 // Sticker button states handed to the phase's drawing.
-enum {
-  SBS_NORMAL = 0,
-  SBS_HOVER = 1,
-  SBS_PRESSED = 2,
-  SBS_RELEASED = 3
-};
+enum { SBS_NORMAL = 0, SBS_HOVER = 1, SBS_PRESSED = 2, SBS_RELEASED = 3 };
 
 // What the buttons ask of the screen they are on: the button groups install the program's
 // (LinkButtonSubclasses), tests their own. Every entry is set; kNoSubclassLinks does nothing.

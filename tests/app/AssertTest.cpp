@@ -12,6 +12,7 @@
 
 #include "app/Assert.h"
 #include "tsy_test.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ std::string ReadLog() {
 class Diagnostics : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tsy-assert-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+    std::string pattern = MakeTempFolder("tsy-assert");
+    dir_ = pattern;
     ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     g_nLogging = 1;
@@ -104,8 +105,9 @@ TEST_F(Diagnostics, FailedCheckShowsTheBoxAndLogs) {
   EXPECT_EQ(box.owner, FakeOwner());
   EXPECT_EQ(tsy::test::MessageBeeps(), beeps + 1);
   const std::string log = ReadLog();
-  EXPECT_TRUE(std::regex_match(log, std::regex("[0-9]{5,}:\tDoAssert:  " + std::regex_replace(text, std::regex("[.]"), "[.]") +
-                                               "\n[0-9]{5,}:\tIDOK DoAssert\n")))
+  EXPECT_TRUE(
+      std::regex_match(log, std::regex("[0-9]{5,}:\tDoAssert:  " + std::regex_replace(text, std::regex("[.]"), "[.]") +
+                                       "\n[0-9]{5,}:\tIDOK DoAssert\n")))
       << log;
 }
 

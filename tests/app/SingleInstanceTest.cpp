@@ -12,6 +12,7 @@
 
 #include "app/Assert.h"
 #include "app/SingleInstance.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ const HWND kNoOnesWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0xFFFFFE
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tsy-single-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::string pattern = MakeTempFolder("tsy-single");
+    ASSERT_FALSE(pattern.empty());
     dir_ = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -96,8 +97,7 @@ TEST_F(SingleInstanceTest, RefusedObjectsAreLoggedAndTheProgramStarts) {
             0);
   const std::string log = Log();
   EXPECT_NE(log.find("CSingleInstance::CheckFirstInstance: CreateMutexA failed: 5"), std::string::npos) << log;
-  EXPECT_NE(log.find("CSingleInstance::CheckFirstInstance: shared window section failed: 5"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find("CSingleInstance::CheckFirstInstance: shared window section failed: 5"), std::string::npos) << log;
   EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/elsewhere"));
 }
 

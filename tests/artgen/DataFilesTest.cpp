@@ -8,12 +8,27 @@
 #include "ArtFiles.h"
 #include "persistence/FileNames.h"
 #include "persistence/SpriteSheetInfo.h"
+#include "play/StickerOverPosition.h"
 
 using artfiles::DataPath;
 using artfiles::Picture;
 using artfiles::ReadPicture;
 
 namespace {
+
+struct BookPlace {
+  int index, page, x, y;  // page index 0 or 1
+};
+
+// The places on the book's two pages, from the program's table.
+std::vector<BookPlace> BookPlaces() {
+  std::vector<BookPlace> places;
+  for (int i = 0; i < NUMBEROFSTICKERGRAPHICS; ++i) {
+    const int page = PageIndexOfPageNumber(g_StickerPositions[i].page);
+    if (page != NO_PAGE_INDEX) places.push_back({i, page, g_StickerPositions[i].x, g_StickerPositions[i].y});
+  }
+  return places;
+}
 
 constexpr uint32_t kMagenta = 0xFF00FF;
 
@@ -31,7 +46,7 @@ std::vector<Described> AllDescribed() {
                                    &g_NumbersInfo, &g_CounterLabelsInfo})
     d.push_back({i->name, i->count, i->tiles});
   d.push_back({g_StartButtonName, 2, g_StartButtonTiles});
-  const TileRect* menu[6] = {g_QuitButtonTiles, g_SmallButtonTiles, g_ClearAllButtonTiles,
+  const TileRect* menu[6] = {g_QuitButtonTiles,  g_SmallButtonTiles, g_ClearAllButtonTiles,
                              g_SmallButtonTiles, g_SmallButtonTiles, g_SmallButtonTiles};
   for (int i = 0; i < 6; ++i) d.push_back({g_CommandButtonNames[i], 2, menu[i]});
   for (int i = 0; i < 8; ++i) d.push_back({g_SheetButtonNames[i], 2, g_SheetButtonTiles});
@@ -68,8 +83,10 @@ TEST(DataFiles, UntiledPicturesHaveTheirSizes) {
   const struct {
     std::string name;
     int w, h;
-  } cases[] = {{g_BackgroundInfo.name, 8, 8}, {g_PageBackgroundNames[0], 844, 588},
-               {g_PageBackgroundNames[1], 844, 588}, {g_PageCornersName, 32, 8}};
+  } cases[] = {{g_BackgroundInfo.name, 8, 8},
+               {g_PageBackgroundNames[0], 844, 588},
+               {g_PageBackgroundNames[1], 844, 588},
+               {g_PageCornersName, 32, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Picture p = Data(c.name);
@@ -124,12 +141,7 @@ TEST(StickerPictures, WhiteDieCutEdgeOnMagentaWithoutBlends) {
 }
 
 TEST(StickerPictures, PlaceableStickersFitInsideThePageAtTheirPlaces) {
-  const struct {
-    int index, x, y;
-  } places[] = {{29, 428, 187}, {33, 525, 310}, {35, 206, 251}, {41, 292, 20},   {50, 90, 137},
-                {65, 730, 172}, {71, 48, 177},  {76, 163, 109}, {80, 712, 302},  {100, 677, 370},
-                {104, 368, 380}, {105, 433, 183}, {110, 572, 454}};
-  for (const auto& pl : places) {
+  for (const auto& pl : BookPlaces()) {
     SCOPED_TRACE(pl.index);
     const Picture p = Data(g_StickerPictureNames[pl.index]);
     ASSERT_EQ(p.error, "");
@@ -139,16 +151,11 @@ TEST(StickerPictures, PlaceableStickersFitInsideThePageAtTheirPlaces) {
 }
 
 TEST(PageScenes, EachPlaceShowsItsStickersOutlineExactlyThere) {
-  const struct {
-    int index, page, x, y;
-  } places[] = {{29, 0, 428, 187}, {33, 0, 525, 310}, {35, 0, 206, 251}, {41, 1, 292, 20},   {50, 0, 90, 137},
-                {65, 0, 730, 172}, {71, 1, 48, 177},  {76, 1, 163, 109}, {80, 0, 712, 302},  {100, 1, 677, 370},
-                {104, 1, 368, 380}, {105, 1, 433, 183}, {110, 1, 572, 454}};
   const Picture pages[2] = {Data(g_PageBackgroundNames[0]), Data(g_PageBackgroundNames[1])};
   ASSERT_EQ(pages[0].error, "");
   ASSERT_EQ(pages[1].error, "");
   auto lum = [](uint32_t c) { return 0.3 * Channel(c, 16) + 0.59 * Channel(c, 8) + 0.11 * Channel(c, 0); };
-  for (const auto& pl : places) {
+  for (const auto& pl : BookPlaces()) {
     SCOPED_TRACE(pl.index);
     const Picture st = Data(g_StickerPictureNames[pl.index]);
     ASSERT_EQ(st.error, "");
@@ -173,7 +180,8 @@ TEST(PageScenes, EachPlaceShowsItsStickersOutlineExactlyThere) {
     };
     const double here = contrast(0, 0);
     EXPECT_GT(here, 5.0);
-    for (auto [dx, dy] : {std::pair{6, 0}, {-6, 0}, {0, 6}, {0, -6}}) EXPECT_GT(here, contrast(dx, dy)) << dx << " " << dy;
+    for (auto [dx, dy] : {std::pair{6, 0}, {-6, 0}, {0, 6}, {0, -6}})
+      EXPECT_GT(here, contrast(dx, dy)) << dx << " " << dy;
   }
 }
 
@@ -183,9 +191,7 @@ TEST(Counter, NumberTilesMatchTheLabelAtTheirEdgesAndDifferFromEachOther) {
   ASSERT_EQ(labels.error, "");
   ASSERT_EQ(numbers.error, "");
   // Count range, label tile, and where the number tile is drawn within the label.
-  const struct {
-    int from, to, label, offset;
-  } ranges[] = {{100, 223, 0, 23}, {10, 98, 1, 19}, {2, 8, 2, 16}};
+  const struct { int from, to, label, offset; } ranges[] = {{100, 223, 0, 23}, {10, 98, 1, 19}, {2, 8, 2, 16}};
   for (const auto& r : ranges) {
     for (int n = r.from; n <= r.to; ++n) {
       SCOPED_TRACE(n);

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "ArtFiles.h"
-#include "Resources.h"
+#include "resources/Resources.h"
 
 using artfiles::ReadAll;
 using artfiles::U16;

@@ -148,8 +148,8 @@ struct FakeMidiSystem {
   }
 
   static const MidiSystemCalls& Calls() {
-    static const MidiSystemCalls calls = {&NumDevs, &Caps, &Open,  &Close, &Short, &Reset, &DevCaps,
-                                          &Begin,   &End,  &Set,   &Kill,  &Sleep, &Cwd};
+    static const MidiSystemCalls calls = {&NumDevs, &Caps, &Open, &Close, &Short, &Reset, &DevCaps,
+                                          &Begin,   &End,  &Set,  &Kill,  &Sleep, &Cwd};
     return calls;
   }
 };

@@ -60,29 +60,32 @@ const Case kCases[] = {
     {"bytes after End of Track and chunks after the last track are ignored",
      Cat({Header(0, 1, 96), Track(Cat({kEnd, {0xF4, 0xF5}})), {'J', 'U', 'N', 'K', 0xFF}}), nullptr},
     {"End of Track without its length byte", Cat({Header(0, 1, 96), Track({0x00, 0xFF, 0x2F})}), nullptr},
-    {"VLQ 80 80 80 00 reads as 0", Cat({Header(0, 1, 96), Track({0x80, 0x80, 0x80, 0x00, 0xFF, 0x2F, 0x00})}),
-     nullptr},
+    {"VLQ 80 80 80 00 reads as 0", Cat({Header(0, 1, 96), Track({0x80, 0x80, 0x80, 0x00, 0xFF, 0x2F, 0x00})}), nullptr},
     {"running status across meta and sysex, data byte before any status",
-     Cat({Header(0, 1, 96), Track({0x00, 0x40, 0x41, 0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 0xF0,
-                                   0x01, 0xF7, 0x10, 0x3C, 0x00, 0x00, 0xC5, 0x07, 0x00, 0x08, 0x00, 0xFF, 0x2F, 0x00})}),
+     Cat({Header(0, 1, 96),
+          Track({0x00, 0x40, 0x41, 0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'a',  0x00, 0xF0,
+                 0x01, 0xF7, 0x10, 0x3C, 0x00, 0x00, 0xC5, 0x07, 0x00, 0x08, 0x00, 0xFF, 0x2F, 0x00})}),
      nullptr},
 
     {"13 bytes", Bytes(13, 0), "Error encountered when reading the MIDI file header."},
-    {"RIFF then short", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'M', 'T'},
+    {"RIFF then short",
+     {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'M', 'T'},
      "Error encountered when reading the MIDI file header."},
-    {"RIFF twice", Cat({{'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                        {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
+    {"RIFF twice",
+     Cat({{'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}),
      "Error encountered when reading the MIDI header chunk."},
-    {"header length 7", Cat({Header(0, 1, 96, 7), Track(kEnd)}), "Error encountered when reading the MIDI header chunk."},
-    {"not MThd", Patched(Header(0, 1, 96), 3, 'x'),
+    {"header length 7", Cat({Header(0, 1, 96, 7), Track(kEnd)}),
      "Error encountered when reading the MIDI header chunk."},
+    {"not MThd", Patched(Header(0, 1, 96), 3, 'x'), "Error encountered when reading the MIDI header chunk."},
     {"SMPTE before the format is examined", Header(7, 1, 0x8000),
      "The SMPTE time codes used in this file are not supported by this program."},
     {"format 0 with two tracks", Cat({Header(0, 2, 96), Track(kEnd), Track(kEnd)}),
      "Error due to inconsistent information in MIDI header chunk."},
     {"format 3", Header(3, 1, 96), "Error due to inconsistent information in MIDI header chunk."},
     {"format -1", Header(0xFFFF, 1, 96), "Error due to inconsistent information in MIDI header chunk."},
-    {"format 2", Cat({Header(2, 1, 96), Track(kEnd)}), "The format of this MIDI file is not supported by this program."},
+    {"format 2", Cat({Header(2, 1, 96), Track(kEnd)}),
+     "The format of this MIDI file is not supported by this program."},
     {"negative track count", Header(1, 0xFFFF, 96), "Error encountered when allocating memory for this file."},
     {"chunk between tracks", Cat({Header(1, 2, 96), Track(kEnd), {'J', 'U', 'N', 'K', 0, 0, 0, 0}, Track(kEnd)}),
      "Error encountered when reading track chunk."},
@@ -90,9 +93,10 @@ const Case kCases[] = {
      "Error encountered when reading track chunk."},
     {"track longer than the file (nothing allocated)", Cat({Header(0, 1, 96), Track(kEnd, 0xFFFFFFF0)}),
      "Error encountered when reading track chunk."},
-    {"short track header", Cat({Header(0, 1, 96), {'M', 'T', 'r', 'k', 0}}), "Error encountered when reading track chunk."},
-    {"a bad first track is reported before a missing second",
-     Cat({Header(1, 30000, 96), Track({0x00, 0xF4})}), "Error encountered in file: Track 0 Offset 2: Incorrect first byte."},
+    {"short track header", Cat({Header(0, 1, 96), {'M', 'T', 'r', 'k', 0}}),
+     "Error encountered when reading track chunk."},
+    {"a bad first track is reported before a missing second", Cat({Header(1, 30000, 96), Track({0x00, 0xF4})}),
+     "Error encountered in file: Track 0 Offset 2: Incorrect first byte."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MidiFileCases, ::testing::ValuesIn(kCases));
@@ -108,9 +112,10 @@ const TrackCase kTrackCases[] = {
     {{}, 0, "Track 0 Offset 0: Delta-time problem."},
     {{0x00, 0x90, 0x3C, 0x40}, 0, "Track 0 Offset 4: Delta-time problem."},
     {{0x00, 0x90, 0x3C, 0x40, 0x81}, 1, "Track 1 Offset 5: Delta-time problem."},
-    {{0x83, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x83, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x83, 0xFF, 0xFF,
-      0xFF, 0x7F},
-     0, "Track 0 Offset 21: Total ticks can't fit in integer."},
+    {{0x83, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x83, 0xFF, 0xFF,
+      0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x83, 0xFF, 0xFF, 0xFF, 0x7F},
+     0,
+     "Track 0 Offset 21: Total ticks can't fit in integer."},
     {{0x00}, 0, "Track 0 Offset 1: First byte problem."},
     {{0x00, 0xFF}, 0, "Track 0 Offset 2: Second byte problem on meta-event."},
     {{0x00, 0xFF, 0x01}, 2, "Track 2 Offset 3: Variable-length problem on meta-event."},
@@ -149,8 +154,8 @@ TEST(MidiFile, MissingFileAndHeaderValues) {
   MidiSong song;
   EXPECT_STREQ(LoadMidiFile("/nonexistent/folder/TSY05.mid", song), "File cannot be loaded for reading.");
 
-  TempFile file(Cat({Header(1, 2, 480), Track(Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEnd})),
-                     Track(Cat({kNote, kEnd}))}));
+  TempFile file(Cat(
+      {Header(1, 2, 480), Track(Cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEnd})), Track(Cat({kNote, kEnd}))}));
   MidiSong loaded;
   loaded.tempo = 1;
   ASSERT_EQ(LoadMidiFile(file.Path(), loaded), nullptr);

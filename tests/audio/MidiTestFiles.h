@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace miditest {
 
 using Bytes = std::vector<uint8_t>;
@@ -51,8 +53,8 @@ inline const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
 class TempFile {
  public:
   explicit TempFile(const Bytes& bytes) {
-    std::string dir = (std::filesystem::temp_directory_path() / "tsy-midi-XXXXXX").string();
-    m_dir = mkdtemp(dir.data());
+    std::string dir = MakeTempFolder("tsy-midi");
+    m_dir = dir;
     m_path = m_dir + "/song.mid";
     FILE* f = std::fopen(m_path.c_str(), "wb");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);

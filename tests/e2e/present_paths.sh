@@ -29,7 +29,7 @@ still() {
 
 for path in surface renderer; do
   if [ $path = renderer ]; then export TSY_SDL_PRESENT=renderer; fi
-  TSY_SDL_TRACE=1 "$game/tessaly5" 2> trace-$path.txt & pid=$!
+  TSY_TRACE=sdl "$game/tessaly5" 2> trace-$path.txt & pid=$!
   sleep 1
   still open-$path.png
   xdotool mousemove 640 736 click 1   # start

@@ -23,7 +23,7 @@ for _ in $(seq 100); do grep -q '^display' first.events 2>/dev/null && break; sl
 grep -q '^display' first.events || fail "the first instance did not start"
 sleep 0.5
 # A client that connects to the first instance's window-call socket and sends nothing.
-exec 8> >(exec python3 "$here/../guard/window_call.py" silent "$(id -u)" $first > silent.out)
+exec 8> >(exec python3 "$here/window_call.py" silent "$(id -u)" $first > silent.out)
 for _ in $(seq 100); do grep -q ready silent.out 2>/dev/null && break; sleep 0.1; done
 grep -q ready silent.out || fail "the silent client did not connect"
 set +e

@@ -63,10 +63,12 @@ TEST_F(DIBTest, LoadRefusesFilesThatCannotBeRightAndKeepsThePicture) {
   } cases[] = {
       {"usual bitmap type", [](BitmapFile& f) { f.signature = "BM"; }, 0},
       {"zero width", [](BitmapFile& f) { f.width = 0; }, 0},
-      {"8-bit pixels", [](BitmapFile& f) {
+      {"8-bit pixels",
+       [](BitmapFile& f) {
          f.bitCount = 8;
          f.palette.assign(256, 0);
-       }, 0},
+       },
+       0},
       {"pixels end early", [](BitmapFile&) {}, 5},
       {"header only", [](BitmapFile&) {}, 4 * 4 * 3 + 40},
       {"empty file", [](BitmapFile&) {}, 100000},
@@ -123,9 +125,13 @@ TEST_F(DIBTest, KeyedMirroredAndClippedBlits) {
     std::function<COLORREF(int, int)> want;
   } cases[] = {
       {"magenta key skips magenta", false, kMagenta,
-       [&](int x, int y) { return (x == 1 && y == 0) ? kOld : (x == 2 && y == 1) ? 0 : Pattern(x, y); }},
+       [&](int x, int y) { return (x == 1 && y == 0)   ? kOld
+                                  : (x == 2 && y == 1) ? 0
+                                                       : Pattern(x, y); }},
       {"no key copies black and magenta", false, COLOUR_KEY_NONE,
-       [&](int x, int y) { return (x == 1 && y == 0) ? kMagenta : (x == 2 && y == 1) ? 0 : Pattern(x, y); }},
+       [&](int x, int y) { return (x == 1 && y == 0)   ? kMagenta
+                                  : (x == 2 && y == 1) ? 0
+                                                       : Pattern(x, y); }},
       {"mirror of the whole picture", true, COLOUR_KEY_NONE,
        [&](int x, int y) {
          int sx = 2 - x;
@@ -161,9 +167,9 @@ TEST_F(DIBTest, KeyedMirroredAndClippedBlits) {
   dst->GetPixel(0, 0, c);
   EXPECT_EQ(c, Pattern(0, 0));
   for (auto [dx, dy, w, h, sx, sy] : {std::tuple{INT32_MAX, 0, INT32_MAX, 1, 0, 0},
-                                       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 5},
-                                       {0, 0, -5, -5, 0, 0},
-                                       {0, 0, 3, 2, 2, 1}}) {
+                                      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, 5},
+                                      {0, 0, -5, -5, 0, 0},
+                                      {0, 0, 3, 2, 2, 1}}) {
     src.Blit(dst.get(), dx, dy, w, h, sx, sy, kMagenta);
     src.BlitMirrored(dst.get(), dx, dy, w, h, sx, sy, kMagenta);
   }
@@ -252,20 +258,24 @@ TEST_F(DIBSectionTest, ReadsAndRefuses) {
     const char* line;
   } cases[] = {
       {"24-bit", [](BitmapFile&) {}, 0, true, nullptr},
-      {"8-bit with 256 colours", [](BitmapFile& f) {
+      {"8-bit with 256 colours",
+       [](BitmapFile& f) {
          f.bitCount = 8;
          f.palette.assign(256, 0x123456);
-       }, 0, true, nullptr},
+       },
+       0, true, nullptr},
       {"usual bitmap type", [](BitmapFile& f) { f.signature = "BM"; }, 0, false,
        "CDIBSection::ReadSection: Not the correct file type."},
       {"run-length", [](BitmapFile& f) { f.compression = 1; }, 0, false,
        "CDIBSection::ReadSection: Not an uncompressed format."},
       {"OS/2 header size", [](BitmapFile& f) { f.headerSize = 64; }, 0, false,
        "CDIBSection::ComputeMetrics: Not a valid Windows bitmap -- probably an OS/2 bitmap"},
-      {"8-bit with a short table", [](BitmapFile& f) {
+      {"8-bit with a short table",
+       [](BitmapFile& f) {
          f.bitCount = 8;
          f.palette.assign(16, 0);
-       }, 0, false, "CDIBSection::ReadSection: BITMAPINFOHEADER size problem."},
+       },
+       0, false, "CDIBSection::ReadSection: BITMAPINFOHEADER size problem."},
       {"pixels end early", [](BitmapFile&) {}, 3, false, "CDIBSection::ReadSection: BITMAPINFOHEADER size problem."},
       {"short file header", [](BitmapFile&) {}, 100000, false, "CDIBSection::ReadSection: Bad file read."},
   };

@@ -9,13 +9,14 @@
 #include "app/Assert.h"
 #include "persistence/FileManager.h"
 #include "tsy_test.h"
+#include "support/TempDir.h"
 
 namespace {
 // One folder per test process, removed when the process ends.
 const std::string& Base() {
   static const std::string* base = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-graphics-XXXXXX").string();
-    auto* dir = new std::string(mkdtemp(pattern.data()));
+    std::string pattern = MakeTempFolder("tessaly-graphics");
+    auto* dir = new std::string(pattern);
     std::filesystem::create_directories(*dir + "/data005");
     std::filesystem::create_directories(*dir + "/save005");
     std::atexit([] {
@@ -29,18 +30,6 @@ const std::string& Base() {
 }  // namespace
 
 std::string InBase(const std::string& relative) { return Base() + "/" + relative; }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::vector<std::string> LogLines() {
   std::vector<std::string> lines;

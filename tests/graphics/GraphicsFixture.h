@@ -8,13 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "tsy_test.h"
 #include "win32.h"
+#include "support/TempDir.h"
 
 std::string InBase(const std::string& relative);  // relative with forward slashes
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 // Log lines without their time prefix; ClearLog forgets them.
 std::vector<std::string> LogLines();
@@ -29,7 +28,7 @@ struct BitmapFile {
   int bitCount = 24;
   uint32_t compression = 0;
   uint32_t headerSize = 40;
-  std::vector<uint32_t> palette;  // 0x00RRGGBB entries, written as RGBQUADs
+  std::vector<uint32_t> palette;                                          // 0x00RRGGBB entries, written as RGBQUADs
   std::function<uint32_t(int, int)> pixel = [](int, int) { return 0u; };  // 24-bit colour value or index
   std::string signature = "T5";
   std::string Bytes() const;

@@ -50,7 +50,8 @@ class PageTest : public GraphicsTest {
       WritePicture(g_PageCornersName, 32, 8, [](int x, int) { return x % 8 == 0 ? 0x00FF00FFu : 0x0000FFu; });
       // Sticker pictures: 50 x 31, magenta left column.
       for (int i : {0, 1, 2, 29, 33})
-        WritePicture(g_StickerPictureNames[i], 50, 31, [i](int x, int) { return x == 0 ? 0x00FF00FFu : 0x000100u * i; });
+        WritePicture(g_StickerPictureNames[i], 50, 31,
+                     [i](int x, int) { return x == 0 ? 0x00FF00FFu : 0x000100u * i; });
     }
     g_pScreen = &screen;
     g_PageSelector.SetPage(0);
@@ -125,7 +126,8 @@ TEST_F(PageTest, UnreadableBackgroundKeepsThePageShown) {
   Load();
   ASSERT_TRUE(doc.AddSticker(g_StickerPictureNames[29], 29, POINT{10, 20}));
   WriteBytes(InBase("data005/p0012.dat"), "");
-  WriteBytes(InBase("save005/page12.sav"), Str("TSYSTK05") + Long(1280) + Long(33) + Long(1) + Long(2) + Long(11) + Long(0));
+  WriteBytes(InBase("save005/page12.sav"),
+             Str("TSYSTK05") + Long(1280) + Long(33) + Long(1) + Long(2) + Long(11) + Long(0));
   const std::string page11 = Str("TSYSTK05") + Long(1280) + Long(29) + Long(10) + Long(20) + Long(11) + Long(0);
   for (int direction : {1, 0, 2}) {
     SCOPED_TRACE(direction);

@@ -118,8 +118,9 @@ TEST_F(SpriteTest, FramesGrid) {
 
 TEST_F(SpriteTest, DrawingKeysMirrorsAndClips) {
   // Column 0 red, column 1 magenta (transparent once loaded), column 2 blue.
-  WritePicture("\\data005\\m.dat", 3, 1,
-               [](int x, int) { return x == 0 ? 0x0000FFu : x == 1 ? 0x00FF00FFu : 0x00FF0000u; });
+  WritePicture("\\data005\\m.dat", 3, 1, [](int x, int) {
+    return x == 0 ? 0x0000FFu : x == 1 ? 0x00FF00FFu : 0x00FF0000u;
+  });
   auto page = [] {
     auto p = std::make_unique<CDIB>(16, 2);
     std::memset(p->GetBits(), 0, p->GetImageSize());

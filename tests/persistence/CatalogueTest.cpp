@@ -37,7 +37,7 @@ TEST(Descriptors, TilesOfTheCounterAndThePageMarks) {
   ASSERT_EQ(g_NumbersInfo.count, 225);
   struct Row {
     int n, y;
-  } rows[] = {{0, 0},          {1, 0},   {2, 24 * 219},   {8, 24 * 213}, {9, 0},   {10, 24 * 212},
+  } rows[] = {{0, 0},         {1, 0},  {2, 24 * 219},   {8, 24 * 213}, {9, 0},  {10, 24 * 212},
               {98, 24 * 124}, {99, 0}, {100, 24 * 123}, {223, 0},      {224, 0}};
   for (const Row& r : rows) {
     const TileRect& t = g_NumbersInfo.tiles[r.n];
@@ -66,9 +66,9 @@ class MissingFileCheck : public PersistenceTest {
     names.insert(names.end(), g_CommandButtonNames, g_CommandButtonNames + 6);
     names.insert(names.end(), g_SheetButtonNames, g_SheetButtonNames + 8);
     names.insert(names.end(), g_StickerButtonNames, g_StickerButtonNames + 224);
-    for (const char* name : {"\\data005\\m0006.dat", "\\data005\\m0003.dat", "\\data005\\m0005.dat",
-                             "\\data005\\m0001.dat", "\\data005\\b0017.dat", "\\data005\\m0002.dat",
-                             "\\data005\\b0013.dat"})
+    for (const char* name :
+         {"\\data005\\m0006.dat", "\\data005\\m0003.dat", "\\data005\\m0005.dat", "\\data005\\m0001.dat",
+          "\\data005\\b0017.dat", "\\data005\\m0002.dat", "\\data005\\b0013.dat"})
       names.push_back(name);
     for (const char* name : names) WriteBytes(Posix(name), "x");
   }
@@ -113,7 +113,7 @@ TEST_F(PersistenceTest, ClearingWritesBothPageFilesWithTheHeaderOnly) {
   {
     CDeleteAll deleteAll;
     {
-      CDeleteAll inner;
+      CDeleteAll inner;  // gone again at once
     }
     EXPECT_TRUE(deleteAll.IsValid()) << "valid while an instance exists";
     deleteAll.ClearPageFiles();

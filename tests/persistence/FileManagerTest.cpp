@@ -105,7 +105,7 @@ TEST_F(FileManagerTest, SeekClampsToTheFile) {
     bool result;
     DWORD position;
   } cases[] = {
-      {5, 0, true, 5},  {3, 1, true, 8},    {4, 2, true, 16}, {-30, 1, false, 0},
+      {5, 0, true, 5},    {3, 1, true, 8},    {4, 2, true, 16}, {-30, 1, false, 0},
       {99, 0, false, 20}, {-1, 2, false, 20}, {7, 0, true, 7},  {1, 3, false, 7},
   };
   for (const Case& c : cases) {

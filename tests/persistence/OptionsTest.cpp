@@ -67,9 +67,10 @@ TEST_F(OptionsTest, UnwritableDirectoryKeepsTheSettingForTheRun) {
   const std::string missing = Base() + "\\nodir";
   CInitialization options(missing);
   EXPECT_EQ(CInitialization::ms_ShowNewStickerHelp, 1);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"CInitialization::ReadOptions: catch(...)",
-                                                  "Serializer::Serializer: unable to open: " + missing + "\\options05.dta",
-                                                  "CInitialization::WriteOptions: catch(...)"}));
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{"CInitialization::ReadOptions: catch(...)",
+                                      "Serializer::Serializer: unable to open: " + missing + "\\options05.dta",
+                                      "CInitialization::WriteOptions: catch(...)"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/Assert.h"
 #include "persistence/FileManager.h"
 #include "tsy_test.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ std::string g_base;
 class BaseDirectory : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tsy-persistence-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::string pattern = MakeTempFolder("tsy-persistence");
+    ASSERT_FALSE(pattern.empty());
     ASSERT_EQ(chdir(pattern.c_str()), 0);
     CFileManager::InitBaseDirectory();
     g_base = CFileManager::ms_BaseDirectory;  // as the system names it (links resolved)
@@ -37,15 +38,6 @@ class BaseDirectory : public ::testing::Environment {
 const std::string& Base() { return g_base; }
 
 std::string InBase(const std::string& relative) { return g_base + "/" + relative; }
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 // The base directory as a POSIX path.
 const std::string& Base();
 // base + "/" + relative (relative with forward slashes).
 std::string InBase(const std::string& relative);
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
 // Record-file encodings.

@@ -26,10 +26,15 @@ TEST_F(RecordFile, EncodesLongsAndStringsLittleEndianWithoutPadding) {
       {[](Serializer& s) { s.PutString("TV"); }, std::string("\x02\x00\x00\x00TV", 6)},
       {[](Serializer& s) { s.PutString(""); }, std::string(4, '\0')},
       {[](Serializer& s) { s.PutString("TSYSTK05"); }, std::string("\x08\x00\x00\x00TSYSTK05", 12)},
-      {[](Serializer& s) { s.PutString(std::string("a\0b", 3)); }, std::string("\x03\x00\x00\x00" "a\0b", 7)},
+      {[](Serializer& s) { s.PutString(std::string("a\0b", 3)); }, std::string("\x03\x00\x00\x00"
+                                                                               "a\0b",
+                                                                               7)},
   };
   for (const Case& c : cases) {
-    { Serializer s(path_); c.put(s); }
+    {
+      Serializer s(path_);
+      c.put(s);
+    }
     EXPECT_EQ(ReadBytes(path_), c.bytes);
   }
   {
@@ -91,7 +96,10 @@ TEST_F(RecordFile, ShortAndDamagedFilesThrow) {
 
 TEST_F(RecordFile, TagsCompareWithTheirLength) {
   for (const std::string tag : {"TSYSTK0", "TSYSTK05X", "TSYSTK05"}) {
-    { Serializer s(path_); s.PutString(tag); }
+    {
+      Serializer s(path_);
+      s.PutString(tag);
+    }
     DeSerializer d(path_);
     EXPECT_EQ(d.GetString() == "TSYSTK05", tag == "TSYSTK05") << tag;
   }

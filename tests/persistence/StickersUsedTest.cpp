@@ -147,10 +147,10 @@ TEST_F(StickersUsedTest, DamagedRecordsAreRebuiltFromThePages) {
 // Each disagreement between the record and the pages is mended towards the pages, one log line each.
 TEST_F(StickersUsedTest, TheRecordFollowsThePages) {
   std::vector<int32_t> entries(224, 0);
-  entries[5] = 2;    // neither 0 nor 1, on no page
-  entries[6] = 1;    // used, on no page
-  entries[7] = -1;   // neither, but on page 1
-  entries[40] = 1;   // agrees
+  entries[5] = 2;   // neither 0 nor 1, on no page
+  entries[6] = 1;   // used, on no page
+  entries[7] = -1;  // neither, but on page 1
+  entries[40] = 1;  // agrees
   WriteBytes(record_, StickersRecord(entries));
   WriteBytes(page12_, EmptyPage() + Record(40) + Record(7));
   EXPECT_TRUE(su_->ReadStickersUsed());
@@ -178,23 +178,61 @@ TEST_F(StickersUsedTest, DamagedPagesKeepEveryWholeRecord) {
     std::string after11, after12;
     std::vector<std::string> logged;
   } cases[] = {
-      {"cut inside a record", head + Record(3) + Record(4).substr(0, 7), head + Record(40), false, {3, 40},
-       head + Record(3), head + Record(40),
+      {"cut inside a record",
+       head + Record(3) + Record(4).substr(0, 7),
+       head + Record(40),
+       false,
+       {3, 40},
+       head + Record(3),
+       head + Record(40),
        {"StickersUsed: \\save005\\page11.sav: what follows sticker record 1 is not whole: removed"}},
-      {"cut inside the header", head.substr(0, 10), head + Record(40), false, {40}, head, head + Record(40),
+      {"cut inside the header",
+       head.substr(0, 10),
+       head + Record(40),
+       false,
+       {40},
+       head,
+       head + Record(40),
        {"StickersUsed: \\save005\\page11.sav is damaged: written empty"}},
-      {"random bytes", std::string("\xde\xad\xbe\xef\x01\x02\x03", 7), head + Record(40), false, {40}, head,
-       head + Record(40), {"StickersUsed: \\save005\\page11.sav is damaged: written empty"}},
-      {"missing", "", head + Record(40), true, {40}, head, head + Record(40),
+      {"random bytes",
+       std::string("\xde\xad\xbe\xef\x01\x02\x03", 7),
+       head + Record(40),
+       false,
+       {40},
+       head,
+       head + Record(40),
+       {"StickersUsed: \\save005\\page11.sav is damaged: written empty"}},
+      {"missing",
+       "",
+       head + Record(40),
+       true,
+       {40},
+       head,
+       head + Record(40),
        {"StickersUsed: \\save005\\page11.sav is missing: written empty"}},
-      {"twice on one page: the first place stays", head + Record(3, 1, 1) + Record(3, 2, 2), head, false, {3},
-       head + Record(3, 1, 1), head,
+      {"twice on one page: the first place stays",
+       head + Record(3, 1, 1) + Record(3, 2, 2),
+       head,
+       false,
+       {3},
+       head + Record(3, 1, 1),
+       head,
        {"StickersUsed: \\save005\\page11.sav: sticker 3 is already on page 0: this place removed"}},
-      {"on both pages: page 0 keeps it", head + Record(40, 1, 1), head + Record(40) + Record(41), false, {40, 41},
-       head + Record(40, 1, 1), head + Record(41),
+      {"on both pages: page 0 keeps it",
+       head + Record(40, 1, 1),
+       head + Record(40) + Record(41),
+       false,
+       {40, 41},
+       head + Record(40, 1, 1),
+       head + Record(41),
        {"StickersUsed: \\save005\\page12.sav: sticker 40 is already on page 0: this place removed"}},
-      {"numbers outside the table", head + Record(224) + Record(3) + Record(-5), head + Record(40), false, {3, 40},
-       head + Record(3), head + Record(40),
+      {"numbers outside the table",
+       head + Record(224) + Record(3) + Record(-5),
+       head + Record(40),
+       false,
+       {3, 40},
+       head + Record(3),
+       head + Record(40),
        {"StickersUsed: \\save005\\page11.sav: no sticker has the number 224: removed",
         "StickersUsed: \\save005\\page11.sav: no sticker has the number -5: removed"}},
   };
@@ -296,8 +334,8 @@ TEST_F(StickersUsedTest, IndicesOutOfRangeAreReported) {
 TEST_F(StickersUsedTest, CountOutsideItsRangeIsReported) {
   StickersUsed::ms_StickersLeft = 225;
   EXPECT_EQ(su_->GetStickersLeft(), 225);
-  EXPECT_EQ(BoxTexts(),
-            std::vector<std::string>{BoxText(109, "ms_StickersLeft >= 0 && ms_StickersLeft <= NUMBEROFSTICKERGRAPHICS")});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            BoxText(109, "ms_StickersLeft >= 0 && ms_StickersLeft <= NUMBEROFSTICKERGRAPHICS")});
   StickersUsed::ms_StickersLeft = 224;
 }
 

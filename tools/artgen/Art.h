@@ -1,6 +1,7 @@
 // Shared declarations of the art generator.
 #pragma once
 
+#include <array>
 #include <cairo.h>
 
 #include <cstdint>
@@ -29,9 +30,9 @@ constexpr uint32_t kSand = 0xF6D77A;
 constexpr uint32_t kCoral = 0xF26B5E;
 constexpr uint32_t kPlum = 0x8E4FA0;
 constexpr uint32_t kPaper = 0xFFF8EC;
-constexpr uint32_t kInk = 0x4A2346;      // text and outlines
-constexpr uint32_t kRim = 0x5B2D66;      // the cover's edge round the page
-constexpr uint32_t kCloth = 0x8E4FA0;    // the cover cloth
+constexpr uint32_t kInk = 0x4A2346;    // text and outlines
+constexpr uint32_t kRim = 0x5B2D66;    // the cover's edge round the page
+constexpr uint32_t kCloth = 0x8E4FA0;  // the cover cloth
 
 // Cairo surface owner (ARGB32, premultiplied).
 class Surface {
@@ -96,7 +97,8 @@ const StickerInfo& Sticker(int index);  // 0..223
 struct Place {
   int index, page, x, y;
 };
-extern const Place kPlaces[13];
+// The places on the book's two pages (numbers 11 and 12), from the program's table.
+extern const std::array<Place, 13> kPlaces;
 
 // A sticker picture: the art with its white die-cut edge on magenta, plus its mask.
 struct StickerArt {
@@ -111,8 +113,8 @@ std::vector<double> SquaredDistance(const std::vector<uint8_t>& set, int w, int 
 // Output collected by the generator: every file by relative name, plus the pictures for review.
 struct Output {
   std::map<std::string, std::vector<uint8_t>> files;  // path relative to the output root
-  std::map<std::string, Rgb> pictures;                 // data file name -> picture (contact sheet)
-  std::map<std::string, Rgb> resources;                // resource file name -> picture
+  std::map<std::string, Rgb> pictures;                // data file name -> picture (contact sheet)
+  std::map<std::string, Rgb> resources;               // resource file name -> picture
 };
 
 // File formats.

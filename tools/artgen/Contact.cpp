@@ -23,14 +23,22 @@ void Counter(Output& out, Rgb& dst, int n, int x, int y) {
   const Rgb& labels = out.pictures["b0019.dat"];
   const Rgb& numbers = out.pictures["b0020.dat"];
   int label = 0, nx = -1;
-  if (n == 224) label = 0;
-  else if (n >= 100) label = 0, nx = 23;
-  else if (n == 99) label = 1;
-  else if (n >= 10) label = 1, nx = 19;
-  else if (n == 9) label = 2;
-  else if (n >= 2) label = 2, nx = 16;
-  else if (n == 1) label = 3;
-  else label = 4;
+  if (n == 224)
+    label = 0;
+  else if (n >= 100)
+    label = 0, nx = 23;
+  else if (n == 99)
+    label = 1;
+  else if (n >= 10)
+    label = 1, nx = 19;
+  else if (n == 9)
+    label = 2;
+  else if (n >= 2)
+    label = 2, nx = 16;
+  else if (n == 1)
+    label = 3;
+  else
+    label = 4;
   Paste(dst, Tile(labels, 0, 24 * label, 190, 24), x, y);
   if (nx >= 0) {
     const int k = n <= 8 ? 221 - n : n <= 98 ? 222 - n : 223 - n;
@@ -61,7 +69,7 @@ Rgb PlayingScreen(Output& out, const std::vector<StickerArt>& st) {
     const char* file;
     int x, y, w, h;
   };
-  const B menu[6] = {{"b0015.dat", 13, 20, 128, 50}, {"b0014.dat", 885, 15, 64, 60}, {"b0001.dat", 417, 11, 190, 34},
+  const B menu[6] = {{"b0015.dat", 13, 20, 128, 50}, {"b0014.dat", 885, 15, 64, 60},  {"b0001.dat", 417, 11, 190, 34},
                      {"b0012.dat", 951, 15, 64, 60}, {"b0018.dat", 350, 694, 64, 60}, {"b0002.dat", 609, 694, 64, 60}};
   for (const B& b : menu) Paste(s, Tile(out.pictures[b.file], 0, 0, b.w, b.h), b.x, b.y);
   for (int i = 0; i < 8; ++i) {
@@ -73,10 +81,14 @@ Rgb PlayingScreen(Output& out, const std::vector<StickerArt>& st) {
   for (int b = 0; b < 28; ++b) {
     const int n = b + 1;
     int x, y;
-    if (n <= 9) x = 15, y = 109 + 65 * (n - 1);
-    else if (n <= 14) x = 15 + 65 * (n - 10), y = 694;
-    else if (n <= 19) x = 689 + 65 * (n - 15), y = 694;
-    else x = 949, y = 629 - 65 * (n - 20);
+    if (n <= 9)
+      x = 15, y = 109 + 65 * (n - 1);
+    else if (n <= 14)
+      x = 15 + 65 * (n - 10), y = 694;
+    else if (n <= 19)
+      x = 689 + 65 * (n - 15), y = 694;
+    else
+      x = 949, y = 629 - 65 * (n - 20);
     const int index = 28 + b;
     const int state = (index == 29 || index == 50) ? 4 : index == 35 ? 2 : index == 31 ? 1 : 0;
     char name[32];

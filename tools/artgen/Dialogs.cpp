@@ -139,8 +139,8 @@ Rgb Ending(const std::vector<StickerArt>& st) {
   DrawEmoji(cr, 0x1F44B, 512, 180, 110);
   // Stickers waving goodbye too.
   const int picks[8] = {0, 1, 29, 35, 104, 110, 80, 196};
-  const double at[8][2] = {{110, 520}, {230, 580}, {800, 560}, {920, 505}, {120, 300}, {900, 290},
-                           {250, 140}, {780, 140}};
+  const double at[8][2] = {{110, 520}, {230, 580}, {800, 560}, {920, 505},
+                           {120, 300}, {900, 290}, {250, 140}, {780, 140}};
   for (int i = 0; i < 8; ++i) {
     const StickerArt& a = st[picks[i]];
     Surface p(a.pic.w, a.pic.h);

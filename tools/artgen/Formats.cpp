@@ -126,9 +126,7 @@ std::vector<uint8_t> IconFile(const std::vector<const Surface*>& images, uint16_
 std::vector<uint8_t> EncodeT5(const Rgb& img) { return Encode24(img, 'T', '5'); }
 std::vector<uint8_t> EncodeBmp(const Rgb& img) { return Encode24(img, 'B', 'M'); }
 
-std::vector<uint8_t> EncodeCursor(const Surface& img, int hotX, int hotY) {
-  return IconFile({&img}, 2, hotX, hotY);
-}
+std::vector<uint8_t> EncodeCursor(const Surface& img, int hotX, int hotY) { return IconFile({&img}, 2, hotX, hotY); }
 
 std::vector<uint8_t> EncodeIcon(const std::vector<const Surface*>& images) { return IconFile(images, 1, 0, 0); }
 

@@ -66,8 +66,10 @@ Rgb OnFrame(int fx, int fy, int w, int h, const std::function<void(cairo_t*)>& d
 Rgb Stack(const std::vector<Rgb>& tiles, bool sideBySide) {
   int w = 0, h = 0;
   for (const Rgb& t : tiles) {
-    if (sideBySide) w += t.w, h = std::max(h, t.h);
-    else h += t.h, w = std::max(w, t.w);
+    if (sideBySide)
+      w += t.w, h = std::max(h, t.h);
+    else
+      h += t.h, w = std::max(w, t.w);
   }
   Rgb out(w, h);
   int at = 0;
@@ -130,10 +132,14 @@ void Arrow(cairo_t* cr, double cx, double cy, double dir) {
 // Sticker button positions, by place on the sheet (0..27).
 void ButtonPos(int b, int* x, int* y) {
   const int n = b + 1;
-  if (n <= 9) *x = 15, *y = 109 + 65 * (n - 1);
-  else if (n <= 14) *x = 15 + 65 * (n - 10), *y = 694;
-  else if (n <= 19) *x = 689 + 65 * (n - 15), *y = 694;
-  else *x = 949, *y = 629 - 65 * (n - 20);
+  if (n <= 9)
+    *x = 15, *y = 109 + 65 * (n - 1);
+  else if (n <= 14)
+    *x = 15 + 65 * (n - 10), *y = 694;
+  else if (n <= 19)
+    *x = 689 + 65 * (n - 15), *y = 694;
+  else
+    *x = 949, *y = 629 - 65 * (n - 20);
 }
 
 // The five states of a sticker button: normal, pointer over, pressed, released, used.
@@ -316,11 +322,11 @@ Rgb Title(const std::vector<StickerArt>& st) {
   SetColour(cr, kPlum);
   TextCentred(cr, "my sticker book", 255, 154);
   // Stickers on the cover.
-  DecoSticker(cr, st[0], 160, 258, 0.9, -0.18);     // dog
-  DecoSticker(cr, st[56], 262, 236, 0.8, 0.12);     // rainbow
-  DecoSticker(cr, st[104], 356, 270, 0.85, 0.2);    // dolphin
-  DecoSticker(cr, st[112], 372, 372, 0.6, -0.25);   // strawberry
-  DecoSticker(cr, st[65], 135, 362, 0.6, 0.15);     // balloon
+  DecoSticker(cr, st[0], 160, 258, 0.9, -0.18);    // dog
+  DecoSticker(cr, st[56], 262, 236, 0.8, 0.12);    // rainbow
+  DecoSticker(cr, st[104], 356, 270, 0.85, 0.2);   // dolphin
+  DecoSticker(cr, st[112], 372, 372, 0.6, -0.25);  // strawberry
+  DecoSticker(cr, st[65], 135, 362, 0.6, 0.15);    // balloon
   // Room for the start button: a pale strip it sits on (button at 168..292, 388..438), inside the stitching.
   SetColour(cr, 0xFFFFFF, 0.28);
   RoundedRect(cr, 160, 382, 140, 61, 16);
@@ -615,8 +621,10 @@ std::vector<std::vector<Point>> Contours(const std::vector<double>& f, int w, in
         if (in[k] == in[k1]) continue;
         const double t = (level - v[k]) / (v[k1] - v[k]);
         at[edge[k]] = Point{cx[k] + t * (cx[k1] - cx[k]), cy[k] + t * (cy[k1] - cy[k])};
-        if (in[k1]) entering[ne++] = k;
-        else leaving[nl++] = k;
+        if (in[k1])
+          entering[ne++] = k;
+        else
+          leaving[nl++] = k;
       }
       if (ne == 1) {
         next[edge[leaving[0]]] = edge[entering[0]];
@@ -703,8 +711,10 @@ void Outline(cairo_t* cr, const StickerArt& st, int px, int py) {
 
 Rgb PageScene(int number, const std::vector<StickerArt>& st, bool outlines) {
   Surface s(844, 588);
-  if (number == 11) Farm(s.cr());
-  else Sea(s.cr());
+  if (number == 11)
+    Farm(s.cr());
+  else
+    Sea(s.cr());
   if (outlines)
     for (const Place& p : kPlaces)
       if (p.page == number) Outline(s.cr(), st[p.index], p.x, p.y);
@@ -771,12 +781,15 @@ void MakeScreenArt(Output& out, const std::vector<StickerArt>& st) {
         TextCentred(cr, "Quit", 82, 31);
       }));
   put("b0014.dat", Button2(885, 15, 64, 60, kPaper, [](cairo_t* cr, bool) { DrawEmoji(cr, 0x1F5A8, 32, 27, 40); }));
-  put("b0001.dat", Button2(417, 11, 190, 34, kSand, [](cairo_t* cr, bool) {
-        DrawEmoji(cr, 0x1F9FD, 40, 15, 24);
-        UseFont(cr, Font::Bold, 20);
-        SetColour(cr, kInk);
-        TextCentred(cr, "Clear all", 108, 22);
-      }, 10));
+  put("b0001.dat", Button2(
+                       417, 11, 190, 34, kSand,
+                       [](cairo_t* cr, bool) {
+                         DrawEmoji(cr, 0x1F9FD, 40, 15, 24);
+                         UseFont(cr, Font::Bold, 20);
+                         SetColour(cr, kInk);
+                         TextCentred(cr, "Clear all", 108, 22);
+                       },
+                       10));
   put("b0012.dat", Button2(951, 15, 64, 60, kPaper, [](cairo_t* cr, bool) {
         SetColour(cr, kSky);
         cairo_arc(cr, 32, 27, 19, 0, 2 * M_PI);

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "../../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 
 namespace tsy::backend::headless {
 

@@ -1,7 +1,7 @@
 // The headless backend: the screen stays in memory and input comes from a driver (tests, the robot).
 #pragma once
 
-#include "UserInternal.h"
+#include "user/UserInternal.h"
 
 namespace tsy::backend::headless {
 

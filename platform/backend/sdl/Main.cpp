@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "../../kernel/ReadFallback.h"
+#include "kernel/ReadFallback.h"
 #include "SdlBackend.h"
 #include "Startup.h"
-#include "WinmmHooks.h"
+#include "winmm/WinmmHooks.h"
 #include "win32.h"
 #ifdef TSY_HAVE_SDL_AUDIO
-#include "SdlAudio.h"
+#include "backend/sdl/audio/SdlAudio.h"
 #endif
 
 namespace {
@@ -89,10 +89,17 @@ int main(int argc, char** argv) {
   }
   std::string error;
   switch (ParseArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &settings, &error)) {
-    case Action::Help: std::fputs(UsageText().c_str(), stdout); return 0;
-    case Action::Version: std::fputs(VersionText().c_str(), stdout); return 0;
-    case Action::Usage: std::fprintf(stderr, "tessaly5: %s\n%s", error.c_str(), UsageText().c_str()); return 2;
-    case Action::Run: break;
+    case Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case Action::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case Action::Usage:
+      std::fprintf(stderr, "tessaly5: %s\n%s", error.c_str(), UsageText().c_str());
+      return 2;
+    case Action::Run:
+      break;
   }
 
   Folders folders;

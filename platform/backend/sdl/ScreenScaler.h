@@ -20,8 +20,8 @@ class ScreenScaler {
 
  private:
   struct Tap {
-    int first;    // source index of the left (upper) pixel
-    int second;   // of the right (lower) pixel
+    int first;        // source index of the left (upper) pixel
+    int second;       // of the right (lower) pixel
     uint32_t weight;  // of the second, 0..256
   };
   static std::vector<Tap> Taps(int src, int dst, bool nearest);

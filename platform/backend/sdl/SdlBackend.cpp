@@ -13,14 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "ScreenScaler.h"
 
-#include "../../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 #include "X11Size.h"
+#include "kernel/Trace.h"
 
 namespace tsy::backend::sdl {
 
@@ -114,16 +113,16 @@ class SdlBackend final : public tsy::user::Backend {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "SDL video cannot start: %s\n", SDL_GetError());
+      tsy::Trace("sdl", "SDL video cannot start: %s", SDL_GetError());
       return false;
     }
     window_ = SDL_CreateWindow("Tessaly 5", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW, kH,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-      std::fprintf(stderr, "SDL window cannot be made: %s\n", SDL_GetError());
+      tsy::Trace("sdl", "SDL window cannot be made: %s", SDL_GetError());
       return false;
     }
-    trace_ = SDL_getenv("TSY_SDL_TRACE") != nullptr;
+    trace_ = tsy::Tracing("sdl");
     // TSY_SDL_PRESENT=renderer keeps the renderer even where it draws in software (to compare).
     const char* present = SDL_getenv("TSY_SDL_PRESENT");
     const bool keepRenderer = present && std::strcmp(present, "renderer") == 0;
@@ -141,17 +140,17 @@ class SdlBackend final : public tsy::user::Backend {
       if (!surface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!surface_ && !renderer_) {
-      std::fprintf(stderr, "SDL renderer cannot be made: %s\n", SDL_GetError());
+      tsy::Trace("sdl", "SDL renderer cannot be made: %s", SDL_GetError());
       return false;
     }
     if (renderer_) {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
       if (!texture_) {
-        std::fprintf(stderr, "SDL texture cannot be made: %s\n", SDL_GetError());
+        tsy::Trace("sdl", "SDL texture cannot be made: %s", SDL_GetError());
         return false;
       }
     }
-    if (trace_) std::fprintf(stderr, "sdl: presenting through %s\n", surface_ ? "the window surface" : "a renderer");
+    if (trace_) tsy::Trace("sdl", "presenting through %s", surface_ ? "the window surface" : "a renderer");
     wakeEvent_ = SDL_RegisterEvents(1);
 #ifdef TSY_HAVE_X11
     x11_ = X11Connection(window_);
@@ -258,7 +257,7 @@ class SdlBackend final : public tsy::user::Backend {
     SDL_Rect dest{layout_.x, layout_.y, layout_.width, layout_.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
-    if (trace_) std::fprintf(stderr, "sdl: present %s\n", pending_ ? "changed area" : "whole frame");
+    if (trace_) tsy::Trace("sdl", "present %s", pending_ ? "changed area" : "whole frame");
     lastPresent_ = now;
     ++presents_;
     pending_ = false;
@@ -480,7 +479,7 @@ class SdlBackend final : public tsy::user::Backend {
       SDL_UpdateWindowSurface(window_);
     else if (r.w > 0 && r.h > 0)
       SDL_UpdateWindowSurfaceRects(window_, &r, 1);
-    if (trace_) std::fprintf(stderr, "sdl: present %s\n", needFrame_ ? "whole frame" : "changed area");
+    if (trace_) tsy::Trace("sdl", "present %s", needFrame_ ? "whole frame" : "changed area");
     lastPresent_ = SDL_GetTicks();
     ++presents_;
     pending_ = false;
@@ -491,9 +490,8 @@ class SdlBackend final : public tsy::user::Backend {
   // A window surface that no longer fits the scaler: SDL's software renderer instead.
   void SwitchToRenderer() {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_)
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
-    if (!texture_) std::fprintf(stderr, "SDL renderer cannot be made: %s\n", SDL_GetError());
+    if (renderer_) texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
+    if (!texture_) tsy::Trace("sdl", "SDL renderer cannot be made: %s", SDL_GetError());
   }
 
   // From a box shown alone back to the window of the whole screen.
@@ -524,10 +522,9 @@ class SdlBackend final : public tsy::user::Backend {
     }
     layout_ = alone_ ? ComputeLayout(ow, oh, aloneArea_) : ComputeLayout(ow, oh);
     if (trace_)
-      std::fprintf(stderr, "sdl: output %dx%d, screen at %d,%d %dx%d\n", ow, oh, layout_.x, layout_.y, layout_.width,
-                   layout_.height);
-    if (texture_)
-      SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      tsy::Trace("sdl", "output %dx%d, screen at %d,%d %dx%d", ow, oh, layout_.x, layout_.y, layout_.width,
+                 layout_.height);
+    if (texture_) SDL_SetTextureScaleMode(texture_, layout_.integerScale ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     scaler_.Configure(kW, kH, layout_.x, layout_.y, layout_.width, layout_.height, layout_.integerScale, ow, oh);
     rescale_ = true;
     needFrame_ = true;
@@ -588,7 +585,7 @@ class SdlBackend final : public tsy::user::Backend {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_FOCUS_LOST: {
             bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-            if (trace_) std::fprintf(stderr, "sdl: focus %s\n", gained ? "gained" : "lost");
+            if (trace_) tsy::Trace("sdl", "focus %s", gained ? "gained" : "lost");
             PostAppActivation(gained);
             break;
           }
@@ -620,8 +617,8 @@ class SdlBackend final : public tsy::user::Backend {
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        MouseButton b = e.button.button == SDL_BUTTON_LEFT    ? MouseButton::Left
-                        : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+        MouseButton b = e.button.button == SDL_BUTTON_LEFT     ? MouseButton::Left
+                        : e.button.button == SDL_BUTTON_RIGHT  ? MouseButton::Right
                         : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
                                                                : MouseButton::None;
         if (b == MouseButton::None) break;
@@ -690,7 +687,7 @@ Layout ComputeLayout(int ow, int oh, const RECT& part) {
   int w = static_cast<int>(std::lround(pw * scale)), h = static_cast<int>(std::lround(ph * scale));
   int x = (ow - w) / 2 - static_cast<int>(std::lround(part.left * scale));
   int y = (oh - h) / 2 - static_cast<int>(std::lround(part.top * scale));
-  return Layout{ow, oh, x, y, static_cast<int>(std::lround(kW * scale)), static_cast<int>(std::lround(kH * scale)),
+  return Layout{ow,     oh, x, y, static_cast<int>(std::lround(kW * scale)), static_cast<int>(std::lround(kH * scale)),
                 integer};
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "UserInternal.h"
+#include "user/UserInternal.h"
 
 namespace tsy::backend::sdl {
 

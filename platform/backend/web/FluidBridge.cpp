@@ -16,9 +16,25 @@
 namespace {
 
 enum Op : int32_t {
-  kNewSettings = 1, kDeleteSettings, kSetNum, kSetInt, kGetStrDefault, kNewSynth, kDeleteSynth, kSfLoad,
-  kNoteOn, kNoteOff, kKeyPressure, kControl, kProgram, kChannelPressure, kPitchBend, kActiveVoices, kWriteFloat,
-  kBankSelect, kChannelType,
+  kNewSettings = 1,
+  kDeleteSettings,
+  kSetNum,
+  kSetInt,
+  kGetStrDefault,
+  kNewSynth,
+  kDeleteSynth,
+  kSfLoad,
+  kNoteOn,
+  kNoteOff,
+  kKeyPressure,
+  kControl,
+  kProgram,
+  kChannelPressure,
+  kPitchBend,
+  kActiveVoices,
+  kWriteFloat,
+  kBankSelect,
+  kChannelType,
 };
 
 // Layout known to synth-worker.js: 32-bit words, then the doubles, then the text.
@@ -117,7 +133,9 @@ int fluid_synth_sfload(fluid_synth_t* synth, const char* filename, int reset) {
   return Call(kSfLoad, {Handle(synth), reset, Handle(bytes.data()), static_cast<int32_t>(bytes.size())}, filename);
 }
 
-int fluid_synth_noteon(fluid_synth_t* s, int chan, int key, int vel) { return Call(kNoteOn, {Handle(s), chan, key, vel}); }
+int fluid_synth_noteon(fluid_synth_t* s, int chan, int key, int vel) {
+  return Call(kNoteOn, {Handle(s), chan, key, vel});
+}
 int fluid_synth_noteoff(fluid_synth_t* s, int chan, int key) { return Call(kNoteOff, {Handle(s), chan, key}); }
 int fluid_synth_key_pressure(fluid_synth_t* s, int chan, int key, int val) {
   return Call(kKeyPressure, {Handle(s), chan, key, val});

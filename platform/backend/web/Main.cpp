@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Resources.h"
+#include "resources/Resources.h"
 #include "WebAudio.h"
 #include "WebBackend.h"
 #include "WebStorage.h"
-#include "WinmmHooks.h"
+#include "winmm/WinmmHooks.h"
 #include "win32.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
@@ -50,7 +50,8 @@ bool RegisterResources(const std::string& folder) {
     table.data.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   for (size_t i = 0; i < table.data.size(); ++i)
-    table.entries.push_back({table.names[i].c_str(), table.types[i].c_str(), table.data[i].data(), table.data[i].size()});
+    table.entries.push_back(
+        {table.names[i].c_str(), table.types[i].c_str(), table.data[i].data(), table.data[i].size()});
   tsy::res::Register(table.entries.data(), table.entries.size());
   return true;
 }

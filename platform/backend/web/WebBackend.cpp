@@ -15,7 +15,7 @@
 #include <sched.h>
 #include <vector>
 
-#include "../../gdi/GdiInternal.h"
+#include "gdi/GdiInternal.h"
 
 namespace tsy::backend::web {
 
@@ -29,11 +29,11 @@ constexpr int kSlots = 512;
 struct Shared {
   std::atomic<int32_t> frameLock;  // 0 free, 1 the program writes, 2 the page reads
   int32_t frameSerial;
-  int32_t x, y, w, h;              // what changed since the page last copied (w = 0: nothing)
-  std::atomic<int32_t> frameAsked; // 1 while the page has been told of a frame it has not copied yet
-  std::atomic<int32_t> inputWake;  // futex word: bumped by every input and every Wake
-  std::atomic<int32_t> inputWrite; // written by the page
-  int32_t inputRead;               // the program's own
+  int32_t x, y, w, h;               // what changed since the page last copied (w = 0: nothing)
+  std::atomic<int32_t> frameAsked;  // 1 while the page has been told of a frame it has not copied yet
+  std::atomic<int32_t> inputWake;   // futex word: bumped by every input and every Wake
+  std::atomic<int32_t> inputWrite;  // written by the page
+  int32_t inputRead;                // the program's own
   int32_t input[kSlots][5];
   uint8_t rgba[kW * kH * 4];
 };
@@ -114,9 +114,8 @@ class WebBackend final : public tsy::user::Backend {
       pixels = &found->second;
     }
     MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].setCursor($0, $1, $2, $3, $4, $5); },
-                             pixels ? pixels->data() : nullptr, image ? image->width : 0,
-                             image ? image->height : 0, image ? image->hotX : 0, image ? image->hotY : 0,
-                             visible && image ? 1 : 0);
+                             pixels ? pixels->data() : nullptr, image ? image->width : 0, image ? image->height : 0,
+                             image ? image->hotX : 0, image ? image->hotY : 0, visible && image ? 1 : 0);
   }
 
   void ShowMain(bool shown) override {
@@ -142,15 +141,23 @@ class WebBackend final : public tsy::user::Backend {
     while (shared_->inputRead != end) {
       const int32_t* e = shared_->input[shared_->inputRead % kSlots];
       switch (static_cast<Input>(e[0])) {
-        case Input::Move: PostMouseMove(e[1], e[2]); break;
+        case Input::Move:
+          PostMouseMove(e[1], e[2]);
+          break;
         case Input::Button: {
           MouseButton b = e[1] == 0 ? MouseButton::Left : e[1] == 2 ? MouseButton::Right : MouseButton::Middle;
           PostMouseButtonAt(b, e[2] != 0, e[3], e[4]);
           break;
         }
-        case Input::Key: PostKey(static_cast<UINT>(e[1]), e[2] != 0); break;
-        case Input::Activate: PostAppActivation(e[1] != 0); break;
-        case Input::Close: PostCloseRequest(); break;
+        case Input::Key:
+          PostKey(static_cast<UINT>(e[1]), e[2] != 0);
+          break;
+        case Input::Activate:
+          PostAppActivation(e[1] != 0);
+          break;
+        case Input::Close:
+          PostCloseRequest();
+          break;
       }
       ++shared_->inputRead;
       any = true;

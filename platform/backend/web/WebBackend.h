@@ -3,7 +3,7 @@
 // frames and passes input through shared memory, and never waits for the program.
 #pragma once
 
-#include "UserInternal.h"
+#include "user/UserInternal.h"
 
 namespace tsy::backend::web {
 

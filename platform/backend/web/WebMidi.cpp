@@ -50,10 +50,12 @@ int OutputCount() {
 }
 
 void OutputName(int index, bool manufacturer, char* out, size_t size) {
-  MAIN_THREAD_EM_ASM({
-    var o = Module["tessalyPage"].midiOutputs()[$0];
-    stringToUTF8(o ? String(($1 ? o.manufacturer : o.name) || o.name || "MIDI") : "", $2, $3);
-  }, index, manufacturer ? 1 : 0, out, size);
+  MAIN_THREAD_EM_ASM(
+      {
+        var o = Module["tessalyPage"].midiOutputs()[$0];
+        stringToUTF8(o ? String(($1 ? o.manufacturer : o.name) || o.name || "MIDI") : "", $2, $3);
+      },
+      index, manufacturer ? 1 : 0, out, size);
 }
 
 // delayMs: how long from now the message is to sound (0: at once). The page's clock is not this
@@ -107,8 +109,7 @@ unsigned int snd_seq_port_info_get_type(const snd_seq_port_info_t*) {
 }
 
 int snd_seq_query_next_port(snd_seq_t* seq, snd_seq_port_info_t* info) {
-  if (info->port >= 0 || info->client - kFirstClient < 0 || info->client - kFirstClient >= seq->outputs)
-    return -ENOENT;
+  if (info->port >= 0 || info->client - kFirstClient < 0 || info->client - kFirstClient >= seq->outputs) return -ENOENT;
   info->port = 0;
   OutputName(info->client - kFirstClient, false, info->name, sizeof info->name);
   return 0;
@@ -161,28 +162,38 @@ int snd_seq_remove_events(snd_seq_t*, snd_seq_remove_events_t* remove) {
 int snd_seq_event_output_direct(snd_seq_t*, snd_seq_event_t* ev) {
   const int client = ev->dest.client;
   double delayMs = 0;
-  if (ev->queue == kQueue && (ev->flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL &&
-      g_queueStartNs >= 0) {
+  if (ev->queue == kQueue && (ev->flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL && g_queueStartNs >= 0) {
     int64_t due = g_queueStartNs + static_cast<int64_t>(ev->time.time.tv_sec) * 1000000000 + ev->time.time.tv_nsec;
     delayMs = std::max<double>(0, static_cast<double>(due - NowNs()) / 1e6);
   }
   const snd_seq_ev_note_t& n = ev->data.note;
   const snd_seq_ev_ctrl_t& c = ev->data.control;
   switch (ev->type) {
-    case SND_SEQ_EVENT_NOTEON: Send(client, 0x90 | n.channel, n.note, n.velocity, 3, delayMs); break;
-    case SND_SEQ_EVENT_NOTEOFF: Send(client, 0x80 | n.channel, n.note, n.velocity, 3, delayMs); break;
-    case SND_SEQ_EVENT_KEYPRESS: Send(client, 0xA0 | n.channel, n.note, n.velocity, 3, delayMs); break;
+    case SND_SEQ_EVENT_NOTEON:
+      Send(client, 0x90 | n.channel, n.note, n.velocity, 3, delayMs);
+      break;
+    case SND_SEQ_EVENT_NOTEOFF:
+      Send(client, 0x80 | n.channel, n.note, n.velocity, 3, delayMs);
+      break;
+    case SND_SEQ_EVENT_KEYPRESS:
+      Send(client, 0xA0 | n.channel, n.note, n.velocity, 3, delayMs);
+      break;
     case SND_SEQ_EVENT_CONTROLLER:
       Send(client, 0xB0 | c.channel, static_cast<int>(c.param) & 0x7F, c.value & 0x7F, 3, delayMs);
       break;
-    case SND_SEQ_EVENT_PGMCHANGE: Send(client, 0xC0 | c.channel, c.value & 0x7F, 0, 2, delayMs); break;
-    case SND_SEQ_EVENT_CHANPRESS: Send(client, 0xD0 | c.channel, c.value & 0x7F, 0, 2, delayMs); break;
+    case SND_SEQ_EVENT_PGMCHANGE:
+      Send(client, 0xC0 | c.channel, c.value & 0x7F, 0, 2, delayMs);
+      break;
+    case SND_SEQ_EVENT_CHANPRESS:
+      Send(client, 0xD0 | c.channel, c.value & 0x7F, 0, 2, delayMs);
+      break;
     case SND_SEQ_EVENT_PITCHBEND: {
       int v = c.value + 8192;
       Send(client, 0xE0 | c.channel, v & 0x7F, (v >> 7) & 0x7F, 3, delayMs);
       break;
     }
-    default: return -EINVAL;
+    default:
+      return -EINVAL;
   }
   return 0;
 }

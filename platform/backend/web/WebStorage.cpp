@@ -6,7 +6,7 @@
 #include <atomic>
 #include <string>
 
-#include "../../kernel/FileHooks.h"
+#include "kernel/FileHooks.h"
 
 namespace tsy::backend::web {
 

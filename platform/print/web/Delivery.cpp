@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../PrintInternal.h"
+#include "print/PrintInternal.h"
 
 namespace tsy::print {
 
@@ -16,11 +16,13 @@ namespace {
 
 // The page's handler (tessaly.js) takes the bytes; false when the page has none.
 bool HandToPage(int what, const std::string& name, const std::string& bytes) {
-  return MAIN_THREAD_EM_ASM_INT({
-    var page = Module["tessalyPage"];
-    if (!page || !page.deliverPdf) return 0;
-    return page.deliverPdf($0, UTF8ToString($1), HEAPU8.slice($2, $2 + $3)) ? 1 : 0;
-  }, what, name.c_str(), bytes.data(), bytes.size()) != 0;
+  return MAIN_THREAD_EM_ASM_INT(
+             {
+               var page = Module["tessalyPage"];
+               if (!page || !page.deliverPdf) return 0;
+               return page.deliverPdf($0, UTF8ToString($1), HEAPU8.slice($2, $2 + $3)) ? 1 : 0;
+             },
+             what, name.c_str(), bytes.data(), bytes.size()) != 0;
 }
 
 int g_saved = 0;
@@ -54,8 +56,8 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-bool SendToQueue(const std::string& queue, const std::string& title, const std::string& bytes, const Paper&,
-                 int* jobId, std::string* error) {
+bool SendToQueue(const std::string& queue, const std::string& title, const std::string& bytes, const Paper&, int* jobId,
+                 std::string* error) {
   *jobId = 0;
   if (queue != kBrowserPrint) {
     *error = "no such queue";

@@ -1,5 +1,5 @@
 // Where a page goes in the browser: the browser's own print, or a PDF file the browser downloads.
-#include "../PrintInternal.h"
+#include "print/PrintInternal.h"
 
 namespace tsy::print {
 

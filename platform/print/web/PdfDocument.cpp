@@ -2,7 +2,7 @@
 // stream per page. The browser has no cairo; what the printer device context draws needs no more.
 #include <cstdio>
 
-#include "../PrintInternal.h"
+#include "print/PrintInternal.h"
 
 namespace tsy::print {
 
@@ -114,8 +114,8 @@ bool PdfDocument::EndPage() {
   if (!inPage_) return false;
   inPage_ = false;
   cairo_->content += "Q\n";
-  cairo_->objects.push_back("<< /Length " + std::to_string(cairo_->content.size()) + " >>\nstream\n" +
-                            cairo_->content + "endstream");
+  cairo_->objects.push_back("<< /Length " + std::to_string(cairo_->content.size()) + " >>\nstream\n" + cairo_->content +
+                            "endstream");
   int contents = static_cast<int>(cairo_->objects.size());
   std::string xobjects;
   for (int id : cairo_->images) xobjects += "/Im" + std::to_string(id) + " " + std::to_string(id) + " 0 R ";

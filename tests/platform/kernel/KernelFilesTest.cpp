@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "win32.h"
 
 namespace {
@@ -277,7 +277,7 @@ TEST(DeleteAndMove, ReplaceAFile) {
 
 }  // namespace
 
-#include "../../../platform/kernel/ReadFallback.h"
+#include "kernel/ReadFallback.h"
 
 namespace {
 

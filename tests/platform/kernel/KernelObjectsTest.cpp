@@ -6,13 +6,15 @@
 #include <functional>
 #include <string>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "win32.h"
 
 namespace {
@@ -37,7 +39,9 @@ std::string NamedObjectDirectory() {
 // children leave theirs behind, so the fixture removes what is left.
 class NamedObjects : public ::testing::Test {
  protected:
-  void TearDown() override { ForEachFile([](const std::filesystem::path& p) { std::filesystem::remove(p); }); }
+  void TearDown() override {
+    ForEachFile([](const std::filesystem::path& p) { std::filesystem::remove(p); });
+  }
   int FilesLeft() {
     int n = 0;
     ForEachFile([&](const std::filesystem::path&) { ++n; });
@@ -122,8 +126,8 @@ TEST_F(NamedObjects, RuntimeDirectoriesAreSeparateNamespaces) {
   auto* shared = static_cast<uint32_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(shared, nullptr);
   shared[0] = 1234;
-  std::string other = TemporaryDirectory() + "/tsy-run-XXXXXX";
-  ASSERT_NE(mkdtemp(other.data()), nullptr);
+  std::string other = MakeTempFolder("tsy-run");
+  ASSERT_FALSE(other.empty());
   const int result = InChild([&] {
     setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
     HANDLE m = CreateMutexA(NULL, TRUE, name.c_str());
@@ -166,8 +170,8 @@ TEST(NamedObjectDirectory, OnlyAPrivateDirectoryOfOursIsUsed) {
   struct Case {
     const char* what;
     std::function<void(const std::string& base)> plant;  // base: the temporary directory
-    const char* runtime;  // XDG_RUNTIME_DIR under base, or none
-    std::string refusal;  // on stderr; empty when the objects are made
+    const char* runtime;                                 // XDG_RUNTIME_DIR under base, or none
+    std::string refusal;                                 // on stderr; empty when the objects are made
   };
   const Case cases[] = {
       {"nothing there", [](const std::string&) {}, nullptr, ""},
@@ -182,14 +186,13 @@ TEST(NamedObjectDirectory, OnlyAPrivateDirectoryOfOursIsUsed) {
        "has mode 0755, not 0700"},
       {"a plain file", [&](const std::string& base) { WriteBytes(base + "/" + own, "x"); }, nullptr,
        "is not a directory"},
-      {"a session directory others may enter", [&](const std::string& base) { directory(base + "/run", 0711); },
-       "run", "run has mode 0711, not 0700"},
+      {"a session directory others may enter", [&](const std::string& base) { directory(base + "/run", 0711); }, "run",
+       "run has mode 0711, not 0700"},
       {"symbolic links for the lock files",
        [&](const std::string& base) {
          directory(base + "/" + own, 0700);
          for (const char* kind : {"mutex", "section"})
-           symlink((base + "/elsewhere").c_str(),
-                   (base + "/" + own + "/tsy-" + kind + "-" + name + ".lock").c_str());
+           symlink((base + "/elsewhere").c_str(), (base + "/" + own + "/tsy-" + kind + "-" + name + ".lock").c_str());
        },
        nullptr, ".lock is a symbolic link"},
   };
@@ -258,6 +261,36 @@ TEST_F(NamedObjects, SectionIsSharedBetweenProcessesAndFreshAfterTheLastCloses) 
     return view && view[0] == 0 ? 0 : 2;
   });
   EXPECT_EQ(fresh, 0) << "no process holds it: made anew, zeroed";
+}
+
+// A session directory on a full disk: the named section is refused when it is made, instead of
+// mapping and then ending the process with SIGBUS at its first write. Needs root to mount a tmpfs.
+TEST(NamedSection, OnAFullDiskIsRefusedNotMappedSparse) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  std::string disk = MakeTempFolder("tsy-full");
+  ASSERT_FALSE(disk.empty());
+  const int result = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=700") != 0)
+      return 77;
+    FILE* filler = fopen((disk + "/filler").c_str(), "w");
+    if (!filler) return 3;
+    static char block[4096];
+    while (fwrite(block, 1, sizeof block, filler) == sizeof block && fflush(filler) == 0) {
+    }
+    fclose(filler);
+    setenv("XDG_RUNTIME_DIR", disk.c_str(), 1);
+    HANDLE s = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, 65536, UniqueName("full").c_str());
+    if (s) {
+      auto* view = static_cast<char*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+      if (view) memset(view, 1, 65536);  // SIGBUS here when the file was left sparse
+      return 1;
+    }
+    return GetLastError() != ERROR_SUCCESS ? 0 : 2;
+  });
+  std::filesystem::remove_all(disk);
+  if (result == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(result, 0) << "-1: the process died (SIGBUS); 1: the section was made on a full disk";
 }
 
 TEST(GlobalMemory, MovableBlocksAndStaleHandles) {

@@ -1,4 +1,4 @@
-// Printing through a private print server (tests/print/cupsd.sh, started by the test fixture).
+// Printing through a private print server (tests/support/cupsd.sh, started by the test fixture).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "../../../platform/print/PrintInternal.h"
-#include "PrintTestSupport.h"
+#include "print/PrintInternal.h"
+#include "support/PrintTestSupport.h"
 #include "tsy_events.h"
 #include "win32.h"
 

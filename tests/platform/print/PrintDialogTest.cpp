@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../../../platform/gdi/GdiInternal.h"
-#include "../../../platform/print/PrintInternal.h"
-#include "../../../platform/user/UserInternal.h"
+#include "gdi/GdiInternal.h"
+#include "print/PrintInternal.h"
+#include "user/UserInternal.h"
 #include "win32.h"
 
 using namespace tsy::print;
@@ -35,8 +35,8 @@ class PrintDlgTest : public ::testing::Test {
     wc.lpfnWndProc = OwnerProc;
     wc.lpszClassName = "PrintDlgTestOwner";
     RegisterClassA(&wc);
-    owner_ = CreateWindowExA(0, "PrintDlgTestOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
-                             nullptr, nullptr, nullptr);
+    owner_ = CreateWindowExA(0, "PrintDlgTestOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                             nullptr, nullptr);
     ASSERT_NE(owner_, nullptr);
     std::memset(&pd_, 0, sizeof(pd_));
     pd_.lStructSize = sizeof(pd_);
@@ -120,12 +120,14 @@ TEST_F(PrintDlgTest, KeysChooseOrientationAndPaperOrCancel) {
   const Case cases[] = {
       {"Enter prints as preselected", {VK_RETURN}, true, DMORIENT_LANDSCAPE, false},
       {"Escape cancels", {VK_ESCAPE}, false, 0, false},
-      {"Tab to the orientation, Left is portrait", {VK_TAB, VK_TAB, VK_LEFT, VK_RETURN}, true, DMORIENT_PORTRAIT,
+      {"Tab to the orientation, Left is portrait",
+       {VK_TAB, VK_TAB, VK_LEFT, VK_RETURN},
+       true,
+       DMORIENT_PORTRAIT,
        false},
       {"Tab to the paper, Down is the next paper", {VK_TAB, VK_DOWN, VK_RETURN}, true, DMORIENT_LANDSCAPE, true},
       {"Enter on the focused Cancel button cancels", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_RETURN}, false, 0, false},
-      {"Space on the focused Print button prints", {VK_TAB, VK_TAB, VK_TAB, VK_SPACE}, true, DMORIENT_LANDSCAPE,
-       false},
+      {"Space on the focused Print button prints", {VK_TAB, VK_TAB, VK_TAB, VK_SPACE}, true, DMORIENT_LANDSCAPE, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

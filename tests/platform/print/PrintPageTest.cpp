@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "tsy_test.h"
-#include "../../../platform/print/PrintInternal.h"
-#include "PrintTestSupport.h"
+#include "print/PrintInternal.h"
+#include "support/PrintTestSupport.h"
 #include "win32.h"
+#include "support/TempDir.h"
 
 using namespace tsy::print;
 
@@ -43,7 +44,9 @@ TEST(PrintGeometry, PrintableAreaAt300DpiInEitherOrientation) {
       {"A4 landscape, quarter-inch margins", A4Paper(), true, {3508, 2480, 75, 75, 3358, 2330}},
       {"Letter, no margins", WithMargins(LetterPaper(), 0, 0, 0, 0), false, {2550, 3300, 0, 0, 2550, 3300}},
       // Portrait margins left 1 cm, right 2 cm, top 3 cm, bottom 4 cm; turned: left 3, top 2, right 4, bottom 1.
-      {"A4 landscape, uneven margins", WithMargins(A4Paper(), 1000, 2000, 3000, 4000), true,
+      {"A4 landscape, uneven margins",
+       WithMargins(A4Paper(), 1000, 2000, 3000, 4000),
+       true,
        {3508, 2480, 354, 236, 2681, 2126}},
   };
   for (const Case& c : cases) {
@@ -128,11 +131,10 @@ TEST(PrintDevMode, FieldsChooseThePaper) {
       {"paper code", DM_PAPERSIZE, DMPAPER_LETTER, 0, 0, "", sizeof(DEVMODEA), "na_letter_8.5x11in", 21590},
       {"size in tenths of a millimetre", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 2970, 4200, "", sizeof(DEVMODEA),
        "iso_a3_297x420mm", 29700},
-      {"a size nobody offers", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 1000, 1500, "", sizeof(DEVMODEA),
-       "custom_100x150mm", 10000},
+      {"a size nobody offers", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 1000, 1500, "", sizeof(DEVMODEA), "custom_100x150mm",
+       10000},
       {"fields past dmSize are ignored", DM_FORMNAME, 0, 0, 0, "iso_a3_297x420mm", 70, "iso_a4_210x297mm", 21000},
-      {"no fields", 0, DMPAPER_LETTER, 2970, 4200, "iso_a3_297x420mm", sizeof(DEVMODEA), "iso_a4_210x297mm",
-       21000},
+      {"no fields", 0, DMPAPER_LETTER, 2970, 4200, "iso_a3_297x420mm", sizeof(DEVMODEA), "iso_a4_210x297mm", 21000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,7 +172,7 @@ TEST(PrintDestinations, WithoutAServerOnlySaveAsPdfIsOfferedAndIsTheDefault) {
 class PrinterDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = MakeTempFolder();
+    folder_ = MakeTempFolder("tessaly-print");
     env_ = std::make_unique<ScopedEnv>("XDG_DOCUMENTS_DIR", folder_.c_str());
   }
   void TearDown() override {

@@ -1,7 +1,7 @@
 // Parsing the robot's script lines.
 #include <gtest/gtest.h>
 
-#include "Script.h"
+#include "robot/Script.h"
 #include "win32.h"
 
 namespace {
@@ -55,10 +55,20 @@ TEST(RobotScript, ParsesEveryCommand) {
 }
 
 TEST(RobotScript, RejectsBadLinesAndSkipsComments) {
-  const char* bad[] = {"jump 1 2",        "move 1",          "move a b",         "click 1 2 left",
-                       "key tab",         "key",             "wait -1",          "wait soon",
-                       "settle now",      "expect-pixel 1024 0 000000", "expect-pixel 0 0 12345",
-                       "expect-pixel 0 0 GGGGGG", "screenshot",  "press middle"};
+  const char* bad[] = {"jump 1 2",
+                       "move 1",
+                       "move a b",
+                       "click 1 2 left",
+                       "key tab",
+                       "key",
+                       "wait -1",
+                       "wait soon",
+                       "settle now",
+                       "expect-pixel 1024 0 000000",
+                       "expect-pixel 0 0 12345",
+                       "expect-pixel 0 0 GGGGGG",
+                       "screenshot",
+                       "press middle"};
   for (const char* line : bad) {
     Command c;
     bool empty = false;

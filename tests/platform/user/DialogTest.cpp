@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "Harness.h"
-#include "Headless.h"
+#include "backend/headless/Headless.h"
 #include "tsy_test.h"
 
 using namespace harness;
@@ -110,8 +110,11 @@ TEST_F(UserTest, DialogKeysGiveTheDocumentedCommands) {
   };
   const Case cases[] = {
       {"enter is IDOK", VK_RETURN, {{57, 148, 64, 25, 1, WS_VISIBLE | BS_OWNERDRAW}}, {MAKEWPARAM(IDOK, 0)}, 1},
-      {"escape is IDCANCEL without a control 2", VK_ESCAPE, {{57, 148, 64, 25, 1, WS_VISIBLE | BS_OWNERDRAW}},
-       {MAKEWPARAM(IDCANCEL, 0)}, 2},
+      {"escape is IDCANCEL without a control 2",
+       VK_ESCAPE,
+       {{57, 148, 64, 25, 1, WS_VISIBLE | BS_OWNERDRAW}},
+       {MAKEWPARAM(IDCANCEL, 0)},
+       2},
       {"enter with a disabled control 1 does nothing",
        VK_RETURN,
        {{57, 148, 64, 25, 1, WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW}, {98, 144, 64, 25, 2, WS_VISIBLE | BS_OWNERDRAW}},

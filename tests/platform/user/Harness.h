@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../gdi/GdiInternal.h"
-#include "UserInternal.h"
+#include "gdi/GdiInternal.h"
+#include "user/UserInternal.h"
 #include "win32.h"
 
 namespace harness {
@@ -28,26 +28,46 @@ inline std::map<HWND, std::string>& Names() {
 // Messages worth recording, by name.
 inline const char* MessageName(UINT m) {
   switch (m) {
-    case WM_PAINT: return "paint";
-    case WM_ERASEBKGND: return "erase";
-    case WM_SETCURSOR: return "setcursor";
-    case WM_MOUSEMOVE: return "mousemove";
-    case WM_LBUTTONDOWN: return "lbuttondown";
-    case WM_LBUTTONUP: return "lbuttonup";
-    case WM_MOUSELEAVE: return "mouseleave";
-    case WM_SETFOCUS: return "setfocus";
-    case WM_KILLFOCUS: return "killfocus";
-    case WM_KEYDOWN: return "keydown";
-    case WM_KEYUP: return "keyup";
-    case WM_CHAR: return "char";
-    case WM_ACTIVATEAPP: return "activateapp";
-    case WM_NCACTIVATE: return "ncactivate";
-    case WM_ACTIVATE: return "activate";
-    case WM_CAPTURECHANGED: return "capturechanged";
-    case WM_COMMAND: return "command";
-    case WM_DRAWITEM: return "drawitem";
-    case WM_CANCELMODE: return "cancelmode";
-    default: return nullptr;
+    case WM_PAINT:
+      return "paint";
+    case WM_ERASEBKGND:
+      return "erase";
+    case WM_SETCURSOR:
+      return "setcursor";
+    case WM_MOUSEMOVE:
+      return "mousemove";
+    case WM_LBUTTONDOWN:
+      return "lbuttondown";
+    case WM_LBUTTONUP:
+      return "lbuttonup";
+    case WM_MOUSELEAVE:
+      return "mouseleave";
+    case WM_SETFOCUS:
+      return "setfocus";
+    case WM_KILLFOCUS:
+      return "killfocus";
+    case WM_KEYDOWN:
+      return "keydown";
+    case WM_KEYUP:
+      return "keyup";
+    case WM_CHAR:
+      return "char";
+    case WM_ACTIVATEAPP:
+      return "activateapp";
+    case WM_NCACTIVATE:
+      return "ncactivate";
+    case WM_ACTIVATE:
+      return "activate";
+    case WM_CAPTURECHANGED:
+      return "capturechanged";
+    case WM_COMMAND:
+      return "command";
+    case WM_DRAWITEM:
+      return "drawitem";
+    case WM_CANCELMODE:
+      return "cancelmode";
+    default:
+      return nullptr;
   }
 }
 
@@ -91,7 +111,9 @@ inline std::string Describe(HWND hwnd, UINT m, WPARAM wp, LPARAM lp) {
       break;
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      const char* action = d->itemAction == ODA_DRAWENTIRE ? "entire" : d->itemAction == ODA_SELECT ? "select" : "focus";
+      const char* action = d->itemAction == ODA_DRAWENTIRE ? "entire"
+                           : d->itemAction == ODA_SELECT   ? "select"
+                                                           : "focus";
       s += std::string(" ") + action + " " + std::to_string(d->itemState);
       break;
     }
@@ -118,8 +140,8 @@ inline void RegisterRecordingClass(const char* name = "Recording", HBRUSH brush 
   RegisterClassExA(&wc);
 }
 
-inline HWND Make(const std::string& name, DWORD style, int x, int y, int w, int h, HWND parent = nullptr,
-                 int id = 0, const char* cls = "Recording") {
+inline HWND Make(const std::string& name, DWORD style, int x, int y, int w, int h, HWND parent = nullptr, int id = 0,
+                 const char* cls = "Recording") {
   HWND hwnd = CreateWindowExA(0, cls, name.c_str(), style, x, y, w, h, parent,
                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
   Names()[hwnd] = name;

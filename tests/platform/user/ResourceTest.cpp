@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Harness.h"
-#include "Resources.h"
+#include "resources/Resources.h"
 
 using namespace harness;
 

@@ -105,9 +105,9 @@ TEST_F(UserTest, SetCursorComesBeforeEachMouseMessageAndGoesToTheParentFirst) {
   tsy::user::PostMouseMove(60, 70);
   tsy::user::PostMouseButton(MouseButton::Left, true);
   Pump();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"child setcursor 1 512", "parent setcursor 1 512", "child mousemove 10 20",
-                                             "child setcursor 1 513", "parent setcursor 1 513",
-                                             "child lbuttondown 10 20"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"child setcursor 1 512", "parent setcursor 1 512", "child mousemove 10 20",
+                                      "child setcursor 1 513", "parent setcursor 1 513", "child lbuttondown 10 20"}));
 }
 
 TEST_F(UserTest, ConsecutiveMovesMerge) {
@@ -200,19 +200,19 @@ TEST_F(UserTest, ActivationMessagesComeInTheDocumentedOrder) {
   Recorded() = {WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS};
   HWND main = Make("main", WS_POPUP, 0, 0, 300, 300);
   ShowWindow(main, SW_SHOWNORMAL);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"main activateapp 1", "main ncactivate 1", "main activate 1",
-                                             "main setfocus"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"main activateapp 1", "main ncactivate 1", "main activate 1", "main setfocus"}));
   Log().clear();
   tsy::user::PostAppActivation(false);
   Pump();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"main ncactivate 0", "main activate 0", "main activateapp 0",
-                                             "main killfocus"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"main ncactivate 0", "main activate 0", "main activateapp 0", "main killfocus"}));
   EXPECT_EQ(GetFocus(), nullptr);
   Log().clear();
   tsy::user::PostAppActivation(true);
   Pump();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"main activateapp 1", "main ncactivate 1", "main activate 1",
-                                             "main setfocus"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"main activateapp 1", "main ncactivate 1", "main activate 1", "main setfocus"}));
 }
 
 TEST_F(UserTest, WaitMessageWaitsForSomethingNew) {
@@ -388,7 +388,8 @@ TEST_F(UserTest, ModalLoopCancelsTheMouseCapture) {
   header->style = WS_POPUP;
   header->cx = 10;
   header->cy = 10;
-  DialogBoxIndirectParamA(nullptr, header, owner, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  DialogBoxIndirectParamA(
+      nullptr, header, owner, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
   // The second one comes from disabling the owner.
   EXPECT_EQ(Log(), (std::vector<std::string>{"owner cancelmode", "owner capturechanged", "owner cancelmode"}));
   EXPECT_EQ(GetCapture(), nullptr);

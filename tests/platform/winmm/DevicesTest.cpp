@@ -1,4 +1,4 @@
-#include "Devices.h"
+#include "winmm/Devices.h"
 #include "tsy_winmm.h"
 
 #include <alsa/asoundlib.h>
@@ -14,20 +14,33 @@ const unsigned kWrite = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 const unsigned kRead = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 
 const PortInfo kSystemTimer = {0, 0, "System", "Timer", kRead | kWrite, 0};
-const PortInfo kThrough = {14, 0, "Midi Through", "Midi Through Port-0", kRead | kWrite,
+const PortInfo kThrough = {14,
+                           0,
+                           "Midi Through",
+                           "Midi Through Port-0",
+                           kRead | kWrite,
                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SOFTWARE};
-const PortInfo kFluid = {128, 0, "FLUID Synth (4242)", "Synth input port (4242:0)", kWrite,
+const PortInfo kFluid = {128,
+                         0,
+                         "FLUID Synth (4242)",
+                         "Synth input port (4242:0)",
+                         kWrite,
                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_SYNTHESIZER | SND_SEQ_PORT_TYPE_SOFTWARE |
                              SND_SEQ_PORT_TYPE_APPLICATION};
-const PortInfo kMpu = {20, 0, "MPU-401 UART", "MPU-401 UART MIDI 1", kRead | kWrite,
+const PortInfo kMpu = {20,
+                       0,
+                       "MPU-401 UART",
+                       "MPU-401 UART MIDI 1",
+                       kRead | kWrite,
                        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_PORT};
-const PortInfo kOwn = {129, 0, "Tessaly 5", "MIDI out", kRead | kWrite,
-                       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION};
-const PortInfo kKeyboardIn = {24, 0, "USB Keys", "USB Keys MIDI 1", kRead,
-                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE};
+const PortInfo kOwn = {
+    129, 0, "Tessaly 5", "MIDI out", kRead | kWrite, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION};
+const PortInfo kKeyboardIn = {
+    24, 0, "USB Keys", "USB Keys MIDI 1", kRead, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE};
 const PortInfo kRecorder = {130, 0, "recorder", "recorder in", kWrite, SND_SEQ_PORT_TYPE_APPLICATION};
-const PortInfo kLongName = {21, 0, "X", "A very long port name of a MIDI interface", kWrite,
-                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE};
+const PortInfo kLongName = {21,     0,
+                            "X",    "A very long port name of a MIDI interface",
+                            kWrite, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE};
 
 struct Row {
   const char* what;
@@ -41,9 +54,13 @@ TEST(MidiDevices, ChosenFromThePortDescriptions) {
       {"nothing", false, {}, {}},
       {"only a pass-through port", false, {kSystemTimer, kThrough}, {}},
       {"pass-through plus a synthesizer", false, {kSystemTimer, kThrough, kFluid}, {"Synth input port (4242:0)"}},
-      {"SoundFont first, then the ports in their order", true, {kMpu, kThrough, kFluid},
+      {"SoundFont first, then the ports in their order",
+       true,
+       {kMpu, kThrough, kFluid},
        {"Built-in synthesizer", "MPU-401 UART MIDI 1", "Synth input port (4242:0)"}},
-      {"never our own client, a read-only port or a plain application", true, {kOwn, kKeyboardIn, kRecorder},
+      {"never our own client, a read-only port or a plain application",
+       true,
+       {kOwn, kKeyboardIn, kRecorder},
        {"Built-in synthesizer"}},
       {"names are cut to 31 characters", false, {kLongName}, {"A very long port name of a MIDI"}},
   };

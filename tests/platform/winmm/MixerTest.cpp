@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Mixer.h"
-#include "WinmmHooks.h"
+#include "winmm/Mixer.h"
+#include "winmm/WinmmHooks.h"
 #include "resources/Resources.h"
 #include "tsy_events.h"
 #include "tsy_winmm.h"

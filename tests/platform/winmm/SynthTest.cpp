@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "GatedAudio.h"
-#include "Mixer.h"
-#include "Synth.h"
-#include "WinmmHooks.h"
+#include "winmm/Mixer.h"
+#include "winmm/Synth.h"
+#include "winmm/WinmmHooks.h"
 #include "tsy_winmm.h"
 
 using namespace tsy::winmm;
@@ -148,8 +148,8 @@ TEST(BuiltinSynth, AControllerSentRightAfterTheOpenIsKept) {
     GTEST_SKIP() << "no SoundFont on this machine";
   HMIDIOUT out = nullptr;
   ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);  // the stream is held
-  ASSERT_EQ(midiOutShortMsg(out, 0x0007B0), MMSYSERR_NOERROR);              // channel 1 volume 0
-  ASSERT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);              // the first note: load
+  ASSERT_EQ(midiOutShortMsg(out, 0x0007B0), MMSYSERR_NOERROR);             // channel 1 volume 0
+  ASSERT_EQ(midiOutShortMsg(out, 0x643C90), MMSYSERR_NOERROR);             // the first note: load
   gated::Release();
   BuiltinSynth* synth = nullptr;
   std::vector<float> buffer(2 * 512);

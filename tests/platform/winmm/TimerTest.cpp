@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "Clock.h"
+#include "winmm/Clock.h"
 #include "tsy_winmm.h"
 
 namespace {

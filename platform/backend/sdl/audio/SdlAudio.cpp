@@ -35,8 +35,8 @@ bool Open(const StreamFormat& wanted, StreamFormat* got) {
   want.channels = 2;
   want.samples = static_cast<Uint16>(wanted.bufferFrames);
   want.callback = Fill;
-  g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                                               SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  g_device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (!g_device) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
