@@ -8,6 +8,7 @@
 #include "persistence/FileNames.h"
 #include "persistence/StickersUsed.h"
 #include "play/StickerOverPosition.h"
+#include "support/RecordingPrintJob.h"
 
 namespace {
 
@@ -352,36 +353,18 @@ TEST_F(PageTest, RenderDrawsBackgroundThenSpritesAndRedrawAllLeavesThePageDirty)
 TEST_F(PageTest, PrintingFramesTheBuffer) {
   Load();
   view.Update(nullptr);
-  struct Job : tsy::gdi::PrintJob {
-    int w = 0, h = 0;
-    RECT dest{};
-    std::vector<uint32_t> pixels;
-    int StartDoc(const DOCINFOA&) override { return 1; }
-    int StartPage() override { return 1; }
-    int EndPage() override { return 1; }
-    int EndDoc() override { return 1; }
-    int AbortDoc() override { return 1; }
-    bool Reset(const DEVMODEA&, tsy::gdi::DeviceCaps&) override { return true; }
-    bool DrawImage(const RECT& d, int iw, int ih, const uint32_t* p, int) override {
-      dest = d, w = iw, h = ih;
-      pixels.assign(p, p + size_t(iw) * ih);
-      return true;
-    }
-    bool Fill(const RECT&, COLORREF) override { return true; }
-  };
-  auto job = std::make_unique<Job>();
-  Job* seen = job.get();
-  HDC dc = tsy::gdi::CreatePrinterDC(tsy::gdi::DeviceCaps{}, std::move(job));
+  Received seen;
+  HDC dc = tsy::gdi::CreatePrinterDC(tsy::gdi::DeviceCaps{}, std::make_unique<RecordingJob>(&seen));
   ClearLog();
   view.DrawToPrinter(dc, RECT{600, 562, 3600, 2475});
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"rcDIB.left 0 top 0 right 844 bottom 588",
                                                   "rcDraw->left 600 top 562 right 3600 bottom 2475",
                                                   "COffScreenBufferView::DrawToPrinter: Using StretchDIBits to draw"}));
-  EXPECT_EQ(seen->w, 848);
-  EXPECT_EQ(seen->h, 592);
+  EXPECT_EQ(seen.width, 848);
+  EXPECT_EQ(seen.height, 592);
   RECT want{600, 562, 4200, 3037};
-  EXPECT_TRUE(EqualRect(&seen->dest, &want));
-  auto at = [&](int x, int y) { return seen->pixels[size_t(y) * 848 + x]; };
+  EXPECT_TRUE(EqualRect(&seen.dest, &want));
+  auto at = [&](int x, int y) { return seen.At(x, y); };
   const int white[] = {6, 4, 3, 2, 1, 1};
   for (int row = 0; row < 6; ++row) {
     // Outer corners rounded in white, then black; the page copied in at (2, 2) covers white pixel (2, 2).
