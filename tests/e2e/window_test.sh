@@ -18,34 +18,8 @@ export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 fail() { echo "FAIL: $*" >&2; [ -f shot.png ] && cp shot.png "$game/window-test-failure.png"; exit 1; }
-shots=0
-# Each shot is kept in $SHOTS when it is set.
-shot() {
-  import -window root shot.png
-  shots=$((shots + 1))
-  if [ -n "${SHOTS:-}" ]; then cp shot.png "$SHOTS/window-$shots.png"; fi
-}
-settle() { sleep "${1:-0.6}"; }
-click() { xdotool mousemove "$1" "$2"; settle 0.2; xdotool click 1; settle; }
-match() { python3 "$pictures" match shot.png "data005/$1" "${@:2}" || fail "picture $1 not at ${*:6:2}"; }
-# Takes shots until the picture shows (a slow machine may take a while), at most 15 s.
-wait_for() {
-  for _ in $(seq 30); do
-    shot
-    python3 "$pictures" match shot.png "data005/$1" "${@:2}" 2>/dev/null && return 0
-    sleep 0.5
-  done
-  match "$@"
-}
-# Takes shots until the picture no longer shows there (something covers it), at most 15 s.
-wait_covered() {
-  for _ in $(seq 30); do
-    shot
-    python3 "$pictures" match shot.png "data005/$1" "${@:2}" 2>/dev/null || return 0
-    sleep 0.5
-  done
-  fail "nothing covered $1 at ${*:6:2}"
-}
+screen_shot=shot.png screen_data=. shot_name=window
+. "$here/../support/screen.sh"
 
 openbox >/dev/null 2>&1 & wm=$!
 sleep 0.5

@@ -42,32 +42,9 @@ as_user() {
     XDG_RUNTIME_DIR="$user_run" SDL_AUDIODRIVER=dummy "$@"
 }
 
-shots=0
-# Each shot is kept in $SHOTS when it is set.
-shot() {
-  import -window root "$work/shot.png"
-  shots=$((shots + 1))
-  if [ -n "${SHOTS:-}" ]; then cp "$work/shot.png" "$SHOTS/shot-$shots.png"; fi
-}
-settle() { sleep "${1:-0.6}"; }
-click() { xdotool mousemove "$1" "$2"; settle 0.2; xdotool click 1; settle; }
-match() { python3 "$pictures" match "$work/shot.png" "$data/data005/$1" "${@:2}" || fail "picture $1 not at ${*:6:2}"; }
-wait_for() {
-  for _ in $(seq 30); do
-    shot
-    python3 "$pictures" match "$work/shot.png" "$data/data005/$1" "${@:2}" 2>/dev/null && return 0
-    sleep 0.5
-  done
-  match "$@"
-}
-wait_covered() {
-  for _ in $(seq 30); do
-    shot
-    python3 "$pictures" match "$work/shot.png" "$data/data005/$1" "${@:2}" 2>/dev/null || return 0
-    sleep 0.5
-  done
-  fail "nothing covered $1"
-}
+screen_shot="$work/shot.png" screen_data="$data" shot_name=shot
+. "$here/../support/screen.sh"
+
 wait_window() {
   for _ in $(seq 150); do
     xdotool search --name '^Tessaly 5$' >/dev/null 2>&1 && return 0
