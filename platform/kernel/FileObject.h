@@ -1,6 +1,7 @@
-// An open file behind a file handle.
+// An open file behind a file handle: a file of the file system (fd) or a file held in memory.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include <sys/types.h>
@@ -20,6 +21,13 @@ struct FileObject : Object {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string path;
+
+  // A file held in memory (fd is then -1): its bytes, and the handle's position in them.
+  bool held = false;
+  const unsigned char* memory = nullptr;
+  uint64_t memorySize = 0;
+  uint64_t position = 0;
+  std::mutex positionLock;
 };
 
 }  // namespace tsy::kernel
