@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -174,6 +175,32 @@ HANDLE OpenHeld(const std::string& path, const MemoryFile& held, DWORD access, D
   return h;
 }
 
+// A small file that nobody may change while a handle reads it (no FILE_SHARE_WRITE) is read at once:
+// the handle then reads from its copy and asks the system nothing more (where each call is dear, as
+// in the browser, a reader of many small pieces costs one call instead of one a piece).
+constexpr off_t kReadAtOnce = 1 << 20;
+
+void TakeBytes(FileObject& file, size_t size) {
+  auto bytes = std::make_shared<std::vector<unsigned char>>(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(file.fd, bytes->data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != size) {
+    lseek(file.fd, 0, SEEK_SET);  // the file changed meanwhile: read as it goes
+    return;
+  }
+  close(file.fd);
+  file.fd = -1;
+  file.held = true;
+  file.memory = bytes->data();
+  file.memorySize = size;
+  file.owned = std::move(bytes);
+}
+
 }  // namespace
 
 void tsy::kernel::SetFileChangedHook(FileChangedHook hook) { g_fileChanged.store(hook); }
@@ -273,6 +300,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   file->dev = st.st_dev;
   file->ino = st.st_ino;
   file->path = path;
+  if (!write && !(dwShareMode & FILE_SHARE_WRITE) && S_ISREG(st.st_mode) && st.st_size <= kReadAtOnce)
+    TakeBytes(*file, static_cast<size_t>(st.st_size));
   HANDLE h = Register(file);
   const bool reportsExisting = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
   SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,8 +36,9 @@ struct MappingObject : Object {
     }
   }
   int fd = -1;
-  const unsigned char* memory = nullptr;  // a section of a file held in memory (fd is then -1)
-  int lockFd = -1;                        // a shared flock while this process holds the named section
+  const unsigned char* memory = nullptr;                    // a section of a file held in memory (fd is then -1)
+  std::shared_ptr<const std::vector<unsigned char>> owned;  // those bytes, when they are a handle's own
+  int lockFd = -1;                                          // a shared flock while this process holds the named section
   std::string lockPath;
   std::string memoryPath;
   uint64_t size = 0;
@@ -187,6 +189,7 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
   if (file->held) {
     auto mapping = std::make_shared<MappingObject>();
     mapping->memory = file->memory;
+    mapping->owned = file->owned;
     mapping->size = size;
     mapping->protect = protect;
     HANDLE h = Register(mapping);

@@ -25,7 +25,7 @@ struct Part {
 
 struct Pack {
   std::unordered_map<std::string, Part> files;
-  unsigned char* bytes = nullptr;  // lives as long as the program
+  unsigned char* bytes = nullptr;   // lives as long as the program
   std::atomic<int32_t> arrived{0};  // bytes there so far, written by the page; -1: the rest never comes
 };
 

@@ -474,3 +474,33 @@ TEST(MemoryFiles, ReadSeekAndAskWithoutTheFileSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small file that a handle reads without letting others write it is read once, at the open.
+TEST(ReadWriteFile, SmallFilesReadAtOnceSeeTheBytesOfTheOpen) {
+  TempDir dir;
+  WriteBytes(dir / "page.sav", "first bytes");
+  HANDLE whole = Open(dir / "page.sav", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  HANDLE live = Open(dir / "page.sav", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(whole, INVALID_HANDLE_VALUE);
+  ASSERT_NE(live, INVALID_HANDLE_VALUE);
+  SetLastError(0);
+  EXPECT_EQ(Open(dir / "page.sav", GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << "no writer while the first handle reads";
+  WriteBytes(dir / "page.sav", "later bytes");  // outside the layer, in place
+  auto readAll = [](HANDLE h) {
+    char buffer[32] = {};
+    DWORD got = 0, total = 0;
+    SetFilePointer(h, 0, NULL, FILE_BEGIN);
+    while (ReadFile(h, buffer + total, 3, &got, NULL) && got > 0) total += got;
+    return std::string(buffer, total);
+  };
+  EXPECT_EQ(readAll(whole), "first bytes");
+  EXPECT_EQ(readAll(live), "later bytes");
+  EXPECT_EQ(GetFileSize(whole, NULL), 11u);
+  EXPECT_TRUE(CloseHandle(whole));
+  EXPECT_TRUE(CloseHandle(live));
+}
+
+}  // namespace

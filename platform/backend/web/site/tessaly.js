@@ -70,6 +70,7 @@
     if (w <= 0) return;
     context.putImageData(image, 0, 0, x, y, w, h);
     page.presented++;
+    startSynthWorker();
   }
 
   page.showMain = function (shown, title) {
@@ -296,13 +297,20 @@
   }
 
   // --- The built-in synthesizer: FluidSynth in a worker of its own, called through shared memory.
-  // The worker starts with the page, so that FluidSynth is ready when the music begins.
-  let synth = null;
+  // The worker starts once the first frame is shown (so that it leaves the start alone); the music
+  // waits for it after the first gesture.
+  let synth = null, synthRequests = 0;
   page.startSynth = function (rpc) {
-    if (!synth) return 0;
-    synth.postMessage({ memory: wasmMemory.buffer, rpc });
+    if (!window.Worker) return 0;
+    synthRequests = rpc;
+    if (page.presented > 0) startSynthWorker();
     return 1;
   };
+  function startSynthWorker() {
+    if (synth || !synthRequests) return;
+    synth = new Worker("synth-worker.js");
+    synth.postMessage({ memory: wasmMemory.buffer, rpc: synthRequests });
+  }
 
   // --- Printing: the backend hands over a finished PDF.
   page.deliverPdf = function (what, name, bytes) {
@@ -494,7 +502,6 @@
 
   async function start() {
     page.started = true;
-    synth = new Worker("synth-worker.js");
     db = await openDb();
     await Promise.all([fetchSite(), askForMidi()]);
     makeFolders();
