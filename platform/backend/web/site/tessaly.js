@@ -103,7 +103,7 @@
   page.ended = function (code) {
     page.endedWith = code;
     show("closed", true);
-    stopAudio();
+    updateAudio();
   };
 
   // --- Input: into the backend's ring; what does not fit waits for the next frame.
@@ -214,11 +214,7 @@
     if (now === active) return;
     if (active !== null || !now) post(INPUT.activate, now ? 1 : 0);
     active = now;
-    // Inactive, the program is silent: the browser's audio path rests too.
-    if (audio && audioStarted) {
-      if (now) audio.resume();
-      else audio.suspend();
-    }
+    updateAudio();  // inactive, the program is silent: the browser's audio path rests too
   }
   document.addEventListener("visibilitychange", activation);
   addEventListener("focus", activation);
@@ -230,16 +226,27 @@
     canvas.focus();
   });
 
-  // --- Sound: the backend renders into a ring; the worklet plays it. Starts at the first gesture.
-  let audio = null, mixNode = null, audioStarted = false;
+  // --- Sound: the backend renders into a ring; the worklet plays it. The browser's audio path runs
+  // from the first gesture on, while the tab is active and the mix is not silent. Its buffers are
+  // the large ones of "playback": the browser then wakes a few times less often for the same sound.
+  let audio = null, mixNode = null, audioStarted = false, audioQuiet = false;
   page.audioRate = function () {
     try {
-      if (!audio) audio = new AudioContext({ latencyHint: "interactive" });
+      if (!audio) audio = new AudioContext({ latencyHint: "playback" });
       return audio.sampleRate | 0;
     } catch (e) {
       return 0;
     }
   };
+  page.audioQuiet = function (quiet) {
+    audioQuiet = quiet !== 0;
+    updateAudio();
+  };
+  function updateAudio() {
+    if (!audio) return;
+    if (audioStarted && active !== false && !audioQuiet && page.endedWith === null) audio.resume();
+    else audio.suspend();
+  }
   page.attachAudio = function (ring, capacity) {
     audio.audioWorklet.addModule("audio-worklet.js").then(() => {
       mixNode = new AudioWorkletNode(audio, "tessaly-mix", {
@@ -251,10 +258,7 @@
   };
   function startAudio() {
     audioStarted = true;
-    if (audio && audio.state === "suspended") audio.resume();
-  }
-  function stopAudio() {
-    if (audio) audio.suspend();
+    updateAudio();
   }
   // Test hook: what the worklet played so far (frames, loud frames, the first loud frame).
   page.audioStats = function () {
