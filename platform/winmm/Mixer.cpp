@@ -133,7 +133,8 @@ Mixer& Mixer::Get() {
 }
 
 void Mixer::Callback(void* user, void* out, int frames) {
-  if (static_cast<MixCore*>(user)->Render(out, frames, MonotonicNs())) sem_post(&Get().m_poke);
+  auto* mixer = static_cast<Mixer*>(user);
+  if (mixer->m_core->Render(out, frames, MonotonicNs())) sem_post(&mixer->m_poke);
 }
 
 void Mixer::Play(const Sound* sound) {
@@ -210,7 +211,7 @@ bool Mixer::OpenLocked() {
   m_core = std::make_unique<MixCore>(got, m_synth.get(), mayRest);
   m_coreReady.store(m_core.get(), std::memory_order_release);
   m_synthReady.store(m_synth.get(), std::memory_order_release);
-  m_device->start(&Mixer::Callback, m_core.get());
+  m_device->start(&Mixer::Callback, this);
   m_open = true;
   if (mayRest) m_keeper = std::thread([this] { Keep(); });
   return true;

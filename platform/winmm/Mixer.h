@@ -94,6 +94,7 @@ class MixCore {
 // message: nobody who plays waits for the device.
 class Mixer {
  public:
+  // The process's one (a benchmark may make more, one after another).
   static Mixer& Get();
   Mixer();
   // Opens the backend's stream once; false (with one note) when there is none.
