@@ -180,8 +180,8 @@ void BM_FirstSampleAfterSilence(benchmark::State& state) {
   }
   // 10 ms of sound at the stream's rate, as the program's resources become.
   const int rate = mixer->Core()->Format().sampleRate;
-  std::vector<unsigned char> wave = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                     16,  0,   0,   0,   1, 0, 1, 0};
+  std::vector<unsigned char> wave = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                                     'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   1,   0};
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) wave.push_back(static_cast<unsigned char>(v >> (8 * i)));
   };
@@ -218,7 +218,7 @@ void BM_FirstSampleAfterSilence(benchmark::State& state) {
   std::sort(calls.begin(), calls.end());
   state.counters["median_ms"] = delays[delays.size() / 2];
   state.counters["worst_ms"] = delays.back();
-  state.counters["play_call_us"] = calls.back();  // the longest the caller waited in the call
+  state.counters["play_call_us"] = calls.back();                      // the longest the caller waited in the call
   state.counters["intact"] = double(intact) / double(delays.size());  // first sample heard whole
   if (rest) {
     std::sort(resumes.begin(), resumes.end());

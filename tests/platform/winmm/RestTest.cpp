@@ -85,8 +85,9 @@ bool WaitFor(int Device::*counter, int n) {
 }
 
 std::vector<unsigned char> Wave48k(int frames) {
-  std::vector<unsigned char> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                  1,   0,   1,   0,   0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+  std::vector<unsigned char> w = {'R', 'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                                  't', ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x80, 0xBB, 0,   0,
+                                  0,   0x77, 1,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
   const uint32_t bytes = 2 * static_cast<uint32_t>(frames);
   for (int i = 0; i < 4; ++i) w.push_back(static_cast<unsigned char>(bytes >> (8 * i)));
   for (int i = 0; i < frames; ++i) {
