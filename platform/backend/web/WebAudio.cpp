@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -18,8 +17,6 @@ namespace {
 constexpr int kCapacity = 8192;  // frames in the ring
 constexpr int kAhead = 2048;     // frames kept ready ahead of the worklet (about 43 ms at 48 kHz)
 constexpr int kBlock = 1024;     // frames rendered at a time: one wake of this thread, one call of the synthesizer
-constexpr double kQuietSeconds = 1;  // silence for this long rests the browser's audio path
-constexpr float kQuiet = 1.0f / 65536;  // below the last bit of 16-bit sound
 
 // Layout known to the worklet (audio-worklet.js): two 32-bit counters of frames, then the samples.
 struct Ring {
@@ -31,6 +28,8 @@ struct Ring {
 struct State {
   Ring* ring = nullptr;
   int rate = 48000;
+  audio::RenderCallback render = nullptr;
+  void* user = nullptr;
   std::thread thread;
   std::atomic<bool> running{false};
   std::atomic<int32_t> nap{0};  // a futex word nobody wakes: the render thread's timed sleep
@@ -39,16 +38,6 @@ struct State {
 State& S() {
   static State* state = new State;
   return *state;
-}
-
-void Nap(double ms) { emscripten_futex_wait(&S().nap, 0, std::max(2.0, ms)); }
-
-bool Silent(const std::vector<float>& block) {
-  return std::all_of(block.begin(), block.end(), [](float s) { return std::fabs(s) < kQuiet; });
-}
-
-void Tell(bool quiet) {
-  MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].audioQuiet($0); }, quiet ? 1 : 0);
 }
 
 bool Open(const audio::StreamFormat&, audio::StreamFormat* got) {
@@ -63,37 +52,18 @@ bool Open(const audio::StreamFormat&, audio::StreamFormat* got) {
   return true;
 }
 
-// Renders a block whenever the worklet has less than kAhead - kBlock frames left to play. After a
-// second of silence the page rests its audio path (the worklet then takes nothing); the blocks are
-// then rendered at the pace they would play and dropped while silent; the first one that sounds
-// goes into the ring and wakes the audio path again.
-void Render(audio::RenderCallback render, void* user) {
+// Renders a block whenever the worklet has less than kAhead - kBlock frames left to play.
+void Render() {
   Ring* ring = S().ring;
-  const double blockMs = kBlock * 1000.0 / S().rate;
-  const int quietBlocks = static_cast<int>(kQuietSeconds * 1000 / blockMs);
   std::vector<float> block(kBlock * 2);
-  int silentBlocks = 0;
-  bool resting = false;
   while (S().running.load()) {
-    if (!resting) {
-      int32_t ahead = ring->written.load() - ring->read.load();
-      if (ahead + kBlock > kAhead) {
-        // Full enough: sleep until a block's room has been played (the worklet wakes nobody).
-        Nap((ahead + kBlock - kAhead) * 1000.0 / S().rate);
-        continue;
-      }
-    }
-    render(user, block.data(), kBlock);
-    silentBlocks = Silent(block) ? silentBlocks + 1 : 0;
-    if (resting && silentBlocks > 0) {
-      Nap(blockMs);
+    int32_t ahead = ring->written.load() - ring->read.load();
+    if (ahead + kBlock > kAhead) {
+      // Full enough: sleep until a block's room has been played (the worklet wakes nobody).
+      emscripten_futex_wait(&S().nap, 0, std::max(2.0, (ahead + kBlock - kAhead) * 1000.0 / S().rate));
       continue;
     }
-    if (resting || silentBlocks == quietBlocks) {
-      resting = !resting;
-      Tell(resting);
-      if (resting) continue;
-    }
+    S().render(S().user, block.data(), kBlock);
     uint32_t at = static_cast<uint32_t>(ring->written.load()) % kCapacity;
     for (int i = 0; i < kBlock; ++i) {
       ring->samples[((at + i) % kCapacity) * 2] = block[static_cast<size_t>(i) * 2];
@@ -103,18 +73,37 @@ void Render(audio::RenderCallback render, void* user) {
   }
 }
 
-void Start(audio::RenderCallback render, void* user) {
-  S().running.store(true);
-  S().thread = std::thread(Render, render, user);
-  MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].attachAudio($0, $1); }, S().ring, kCapacity);
-}
-
-void Close() {
+void Stop() {
   if (!S().running.exchange(false)) return;
   if (S().thread.joinable()) S().thread.join();
 }
 
-const audio::AudioDevice kDevice{"Web Audio", Open, Start, Close};
+void Start(audio::RenderCallback render, void* user) {
+  S().render = render;
+  S().user = user;
+  S().running.store(true);
+  S().thread = std::thread(Render);
+  MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].attachAudio($0, $1); }, S().ring, kCapacity);
+}
+
+void Close() { Stop(); }
+
+// At rest the render thread ends and the page suspends the browser's audio path (its threads then
+// sleep); what is left in the ring, silence, plays first when it runs again.
+void Rest() {
+  Stop();
+  MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].audioQuiet(1); });
+}
+
+bool Resume() {
+  if (S().running.load()) return true;
+  MAIN_THREAD_ASYNC_EM_ASM({ Module["tessalyPage"].audioQuiet(0); });
+  S().running.store(true);
+  S().thread = std::thread(Render);
+  return true;
+}
+
+const audio::AudioDevice kDevice{"Web Audio", Open, Start, Close, Rest, Resume};
 
 }  // namespace
 

@@ -227,8 +227,8 @@
   });
 
   // --- Sound: the backend renders into a ring; the worklet plays it. The browser's audio path runs
-  // from the first gesture on, while the tab is active and the mix is not silent. Its buffers are
-  // the large ones of "playback": the browser then wakes a few times less often for the same sound.
+  // from the first gesture on, while the tab is active and the program's sound is not at rest. Its
+  // buffers are the large ones of "playback": the browser then wakes a few times less often.
   let audio = null, mixNode = null, audioStarted = false, audioQuiet = false;
   page.audioRate = function () {
     try {
