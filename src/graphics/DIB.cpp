@@ -9,6 +9,8 @@
 #endif
 
 #include "app/Assert.h"
+#include "graphics/BlitList.h"
+#include "graphics/RowCopy.h"
 #include "persistence/File.h"
 #include "persistence/FileManager.h"
 
@@ -57,21 +59,7 @@ inline uint64_t ExpandBits(BYTE b) {
 }
 #endif
 
-// Row-sized copies: short enough that an inline loop beats a library call.
-inline void CopyRow(BYTE* d, const BYTE* s, size_t n) {
-#if defined(__SSE2__)
-  if (n >= 16 && n <= 1024) {
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-    // The last 16 bytes again, overlapping what was copied.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
-    return;
-  }
-#endif
-  std::memcpy(d, s, n);
-}
+inline void CopyRow(BYTE* d, const BYTE* s, size_t n) { RowCopy16::Copy(d, s, n); }
 
 inline COLORREF PixelValue(const BYTE* p) { return (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | p[2]; }
 
@@ -243,7 +231,7 @@ bool CDIB::BuildRuns(COLORREF key) const {
       while (x < m_nWidth && row[x * 3] == k0 && row[x * 3 + 1] == k1 && row[x * 3 + 2] == k2) ++x;
       int start = x;
       while (x < m_nWidth && !(row[x * 3] == k0 && row[x * 3 + 1] == k1 && row[x * 3 + 2] == k2)) ++x;
-      if (x > start) m_Runs.push_back(Run{start, x});
+      if (x > start) m_Runs.push_back(PixelRun{start, x});
     }
     m_RowRuns.push_back(static_cast<uint32_t>(m_Runs.size()));
   }
@@ -377,4 +365,20 @@ void CDIB::BlitMirrored(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy
       q[2] = p[2];
     }
   }
+}
+
+bool CDIB::AddBlit(CBlitList& list, int dx, int dy, int w, int h, int sx, int sy, COLORREF key, bool mirrored) const {
+  CDIB* dest = list.m_pDest;
+  if (!dest || w == 0 || h == 0 || !m_pBits || !dest->m_pBits) return true;
+  if (dest == this) return false;
+  if (!ClipCopy(dx, dy, w, h, sx, sy, m_nWidth, m_nHeight, dest->m_nWidth, dest->m_nHeight)) return true;
+  const RECT& area = list.m_Area;
+  const int64_t x0 = std::max<int64_t>(dx, area.left), x1 = std::min<int64_t>(int64_t(dx) + w, area.right);
+  const int64_t y0 = std::max<int64_t>(dy, area.top), y1 = std::min<int64_t>(int64_t(dy) + h, area.bottom);
+  if (x0 >= x1 || y0 >= y1) return true;
+  const bool solid = key > 0xFFFFFF;  // no pixel can have it: every pixel is copied
+  if (!solid && !BuildRuns(key)) return false;
+  list.m_Layers.push_back(CBlitList::Layer{this, int(x0), int(y0), int(x1 - x0), int(y1 - y0), int(sx + x0 - dx),
+                                           int(sy + y0 - dy), key, solid, mirrored});
+  return true;
 }
