@@ -1,6 +1,7 @@
 #include "graphics/BlitList.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/RowCopy.h"
 
@@ -96,8 +97,7 @@ TSY_INLINE int CBlitList::PaintCluster(const Cluster& c, int x, const BYTE* back
   std::copy(runs, runs + n, sorted);
   std::sort(sorted, sorted + n, [](const PixelRun& p, const PixelRun& q) { return p.start < q.start; });
   for (size_t k = 0; k < n; ++k) {
-    if (sorted[k].start > x)
-      Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(sorted[k].start - x) * 3);
+    if (sorted[k].start > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(sorted[k].start - x) * 3);
     x = std::max(x, sorted[k].end);
   }
   for (size_t k = 0; k < c.count; ++k) {
@@ -127,8 +127,9 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
     }
   };
   if (left == 0 && right == background->m_nWidth && right == dest->m_nWidth) {
-    // Whole rows: the background in one block, then the pictures over it while its rows are at hand.
-    background->Blit(dest, 0, y0, right, y1 - y0, 0, y0, COLOUR_KEY_NONE);
+    // Whole rows: the background in one block, with the padding of each row but the area's first, as one
+    // copy of all of it makes; then the pictures over it while its rows are at hand.
+    std::memcpy(out, back, size_t(y1 - 1 - y0) * outStride + (y0 == m_Area.top ? size_t(right) * 3 : outStride));
     if (m_Parts.empty()) return;
     for (int y = y1 - 1; y >= y0; --y, out += outStride) {
       for (const Part& p : m_Parts) PaintRuns<Copy, false>(p, 0, nullptr, out);
@@ -216,9 +217,7 @@ void CBlitList::ComposeBand(const CDIB* background, int y0, int y1) {
   PaintBandNarrow(background, y0, y1);
 }
 
-void CBlitList::PaintBandNarrow(const CDIB* background, int y0, int y1) {
-  PaintBand<RowCopy16>(background, y0, y1);
-}
+void CBlitList::PaintBandNarrow(const CDIB* background, int y0, int y1) { PaintBand<RowCopy16>(background, y0, y1); }
 
 #if TSY_WIDE_COPY
 TSY_TARGET_AVX2 void CBlitList::PaintBandWide(const CDIB* background, int y0, int y1) {
