@@ -10,7 +10,6 @@
 
 #include "app/Assert.h"
 #include "graphics/BlitList.h"
-#include "graphics/RowCopy.h"
 #include "persistence/File.h"
 #include "persistence/FileManager.h"
 
@@ -59,7 +58,21 @@ inline uint64_t ExpandBits(BYTE b) {
 }
 #endif
 
-inline void CopyRow(BYTE* d, const BYTE* s, size_t n) { RowCopy16::Copy(d, s, n); }
+// Row-sized copies: short enough that an inline loop beats a library call.
+inline void CopyRow(BYTE* d, const BYTE* s, size_t n) {
+#if defined(__SSE2__)
+  if (n >= 16 && n <= 1024) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    // The last 16 bytes again, overlapping what was copied.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+    return;
+  }
+#endif
+  std::memcpy(d, s, n);
+}
 
 inline COLORREF PixelValue(const BYTE* p) { return (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | p[2]; }
 
