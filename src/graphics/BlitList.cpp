@@ -37,12 +37,12 @@ bool CBlitList::Compose(const CDIB* background) {
   return true;
 }
 
-// One picture's runs of a row, left to right, and with them (kBackground) the background between them from
-// column x, up to where the background is painted; returns how far the background is painted then.
-template <class Copy, bool kBackground>
+// One picture's runs of a row, left to right, and with them the background between them from column x, up to
+// where the background is painted; returns how far the background is painted then.
+template <class Copy>
 TSY_INLINE int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE* out) {
   if (p.solid) {
-    if (kBackground && p.lo > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(p.lo - x) * 3);
+    if (p.lo > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(p.lo - x) * 3);
     if (p.mirrored)
       CopyMirrored(out, p.row + size_t(p.shift - 1 - p.lo) * 3, p.lo, p.hi);
     else
@@ -55,7 +55,7 @@ TSY_INLINE int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE
     for (const PixelRun* r = first; r < last; ++r) {
       const int from = std::max(r->start + p.shift, p.lo), to = std::min(r->end + p.shift, p.hi);
       if (from >= to) continue;
-      if (kBackground && from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
+      if (from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
       Copy::Copy(out + size_t(from) * 3, p.row + size_t(from - p.shift) * 3, size_t(to - from) * 3);
       x = to;
     }
@@ -66,7 +66,7 @@ TSY_INLINE int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE
     --r;
     const int from = std::max(p.shift - r->end, p.lo), to = std::min(p.shift - r->start, p.hi);
     if (from >= to) continue;
-    if (kBackground && from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
+    if (from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
     CopyMirrored(out, p.row + size_t(p.shift - 1 - from) * 3, from, to);
     x = to;
   }
@@ -120,23 +120,19 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
   const int backStride = CDIB::Stride(background->m_nWidth), outStride = CDIB::Stride(dest->m_nWidth);
   const BYTE* back = background->Address(0, y1 - 1);
   BYTE* out = dest->m_pBits + size_t(dest->m_nHeight - y1) * outStride;
-  auto next = [&]() {
-    for (Part& p : m_Parts) {
-      p.row += p.stride;
-      if (p.rowRuns) --p.rowRuns;
-    }
-  };
-  if (left == 0 && right == background->m_nWidth && right == dest->m_nWidth) {
-    // Whole rows: the background in one block, with the padding of each row but the area's first, as one
-    // copy of all of it makes; then the pictures over it while its rows are at hand.
+  // Whole rows of equal layout are copied with the padding at their ends, but for the area's first row, as
+  // one copy of all of them does.
+  const bool whole = left == 0 && right == background->m_nWidth && right == dest->m_nWidth;
+  const size_t padding = whole ? size_t(outStride) - size_t(right) * 3 : 0;
+  if (whole && m_Parts.empty()) {
     std::memcpy(out, back, size_t(y1 - 1 - y0) * outStride + (y0 == m_Area.top ? size_t(right) * 3 : outStride));
-    if (m_Parts.empty()) return;
-    for (int y = y1 - 1; y >= y0; --y, out += outStride) {
-      for (const Part& p : m_Parts) PaintRuns<Copy, false>(p, 0, nullptr, out);
-      next();
-    }
     return;
   }
+  // The background from column x to the end of the row.
+  auto finish = [&](int y, int x) {
+    if (x < right) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(right - x) * 3);
+    if (padding && y != m_Area.top) std::memcpy(out + size_t(right) * 3, back + size_t(right) * 3, padding);
+  };
   const Cluster* const clusters = m_Clusters.data();
   const size_t count = m_Clusters.size();
   if (count == 1 && clusters[0].only && !clusters[0].only->solid && !clusters[0].only->mirrored) {
@@ -155,17 +151,20 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
         Copy::Copy(out + size_t(from) * 3, row + size_t(from - shift) * 3, size_t(to - from) * 3);
         x = to;
       }
-      if (x < right) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(right - x) * 3);
+      finish(y, x);
     }
     return;
   }
   for (int y = y1 - 1; y >= y0; --y, back += backStride, out += outStride) {
     int x = left;
     for (size_t i = 0; i < count; ++i)
-      x = clusters[i].only ? PaintRuns<Copy, true>(*clusters[i].only, x, back, out)
+      x = clusters[i].only ? PaintRuns<Copy>(*clusters[i].only, x, back, out)
                            : PaintCluster<Copy>(clusters[i], x, back, out);
-    if (x < right) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(right - x) * 3);
-    next();
+    finish(y, x);
+    for (Part& p : m_Parts) {
+      p.row += p.stride;
+      if (p.rowRuns) --p.rowRuns;
+    }
   }
 }
 

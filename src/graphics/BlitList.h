@@ -51,7 +51,7 @@ class CBlitList {
   void PaintBand(const CDIB* background, int y0, int y1);
   void PaintBandNarrow(const CDIB* background, int y0, int y1);
   void PaintBandWide(const CDIB* background, int y0, int y1);
-  template <class Copy, bool kBackground>
+  template <class Copy>
   static int PaintRuns(const Part& p, int x, const BYTE* back, BYTE* out);
   template <class Copy>
   int PaintCluster(const Cluster& c, int x, const BYTE* back, BYTE* out);
