@@ -51,6 +51,30 @@ bool X11Raise(SDL_Window* window) {
 
 namespace tsy::backend::sdl {
 
+bool X11BlackBackground(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  XSetWindowBackground(d, info.info.x11.window, BlackPixel(d, DefaultScreen(d)));
+  return true;
+}
+
+// The desktop conventions' window state, read by the window manager when the window is mapped.
+bool X11AskFullScreen(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  char state[] = "_NET_WM_STATE", fullScreen[] = "_NET_WM_STATE_FULLSCREEN";
+  char* names[] = {state, fullScreen};
+  Atom atoms[2];
+  if (!XInternAtoms(d, names, 2, False, atoms)) return false;
+  XChangeProperty(d, info.info.x11.window, atoms[0], XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&atoms[1]), 1);
+  return true;
+}
+
 // A window manager that follows the desktop conventions names its check window on the root window.
 bool X11HasWindowManager(SDL_Window* window) {
   SDL_SysWMinfo info;
