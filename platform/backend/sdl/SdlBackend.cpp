@@ -324,16 +324,7 @@ class SdlBackend final : public tsy::user::Backend {
 #endif
     fullScreenBounds_ = bounds;
     if (manager) {
-      if (!mapped_) {
-        // Of the display's size from the start, the window covers whatever the window manager puts around it.
-        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-        SDL_SetWindowSize(window_, bounds.w, bounds.h);
-      }
-      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-#ifdef TSY_HAVE_X11
-      // Asked before the window is first mapped, the window manager maps it on the whole display at once.
-      if (!mapped_) X11AskFullScreen(window_);
-#endif
+      AskFullScreen(true);
       Map();
       fullScreenAsked_ = true;
       fullScreenDeadline_ = SDL_GetTicks() + 600;
@@ -354,7 +345,7 @@ class SdlBackend final : public tsy::user::Backend {
       SDL_SetWindowBordered(window_, SDL_TRUE);
       borderless_ = false;
     } else {
-      SDL_SetWindowFullscreen(window_, 0);
+      AskFullScreen(false);
     }
     SDL_SetWindowSize(window_, savedW_, savedH_);
     SDL_SetWindowPosition(window_, savedX_, savedY_);
@@ -499,13 +490,25 @@ class SdlBackend final : public tsy::user::Backend {
   // that did not make the window full screen.
   void Borderless() {
     const SDL_Rect& b = fullScreenBounds_;
-    SDL_SetWindowFullscreen(window_, 0);
+    AskFullScreen(false);
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, b.x, b.y);
     SDL_SetWindowSize(window_, b.w, b.h);
     Map();
     SDL_RaiseWindow(window_);
     borderless_ = true;
+  }
+
+  // On X the window manager is asked directly and not waited for (SDL waits for its answer, or a
+  // while when there is nothing to answer). A window not yet mapped gets the display's size and place
+  // first, so that it covers whatever the window manager puts around it when it maps.
+  void AskFullScreen(bool fullScreen) {
+#ifdef TSY_HAVE_X11
+    if (fullScreen && !mapped_)
+      X11Place(window_, fullScreenBounds_.x, fullScreenBounds_.y, fullScreenBounds_.w, fullScreenBounds_.h);
+    if (X11SetFullScreen(window_, fullScreen)) return;
+#endif
+    SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
 
   // Whether the window manager made the window full screen; past the deadline, borderless if not.
