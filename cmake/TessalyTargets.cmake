@@ -18,9 +18,12 @@ function(tessaly_add_children)
   endforeach()
 endfunction()
 
-# Our own code is built with every warning as an error.
+# Our own code is built with every warning; with TESSALY_WERROR (the test script's builds) as errors.
 function(tessaly_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wmissing-declarations -Wnon-virtual-dtor -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wmissing-declarations -Wnon-virtual-dtor)
+  if(TESSALY_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A GoogleTest suite: tessaly_test(NAME SOURCES... LIBS lib...)

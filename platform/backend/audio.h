@@ -1,7 +1,8 @@
 // How the layer's sound (winmm) gets an audio output stream from the backend that runs.
 //
 // A backend installs one AudioDevice at start-up (SetAudioDevice). winmm opens it once, when the
-// first sound or the built-in synthesizer needs it, and keeps it open for the rest of the run.
+// first sound or the built-in synthesizer needs it. A device that can rest is stopped while
+// nothing sounds and started again for the next sound; others stay open for the rest of the run.
 // The stream is always interleaved stereo, 32-bit float or signed 16-bit.
 #pragma once
 
@@ -32,6 +33,12 @@ struct AudioDevice {
   void (*start)(RenderCallback render, void* user);
   // Stops calling render and closes the stream; returns after the last callback has finished.
   void (*close)();
+  // Optional (both or neither). rest stops calling render and gives the system's stream and its
+  // thread back, keeping the format; it returns after the last callback has finished. resume
+  // opens the stream again in the format open reported and calls render again; false when the
+  // system refuses now (the stream stays at rest). Neither runs on the device's own thread.
+  void (*rest)() = nullptr;
+  bool (*resume)() = nullptr;
 };
 
 inline std::atomic<const AudioDevice*> g_audioDevice{nullptr};

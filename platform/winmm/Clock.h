@@ -13,7 +13,7 @@ int64_t MonotonicNs();
 int64_t TimerCallbackDueNs();
 
 // The longest a periodic timer's period waits for its batch: how late a callback runs at best.
-constexpr int64_t kTimerBatchNs = 10000000;
+constexpr int64_t kTimerBatchNs = 20000000;
 // When a message sent now is to be heard: the due moment of the timer callback sending it, or now.
 inline int64_t MessageDueNs() {
   const int64_t due = TimerCallbackDueNs();

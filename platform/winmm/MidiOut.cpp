@@ -194,7 +194,7 @@ void SendAlsa(const Output& out, uint32_t message, int64_t dueNs) {
 // Every message is heard at the moment it was due plus the device's fixed latency.
 void Deliver(Output& out, uint32_t message) {
   if (out.device.kind == DeviceKind::BuiltinSynth) {
-    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(message, MessageDueNs());
+    Mixer::Get().Post(message, MessageDueNs());
   } else {
     SendAlsa(out, message, MessageDueNs());
   }
@@ -205,7 +205,7 @@ void Deliver(Output& out, uint32_t message) {
 void Silence(Output& out, bool closing) {
   out.runningStatus = 0;
   if (out.device.kind == DeviceKind::BuiltinSynth) {
-    if (BuiltinSynth* synth = Mixer::Get().Synth()) synth->Post(BuiltinSynth::kReset, MessageDueNs());
+    Mixer::Get().Post(BuiltinSynth::kReset, MessageDueNs());
     return;
   }
   int64_t due = MessageDueNs();

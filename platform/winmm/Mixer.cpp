@@ -24,13 +24,14 @@ int64_t AudioClock::Begin(int64_t nowNs, int frames) {
   return start;
 }
 
-MixCore::MixCore(const audio::StreamFormat& format, BuiltinSynth* synth)
+MixCore::MixCore(const audio::StreamFormat& format, BuiltinSynth* synth, bool mayRest)
     : m_format(format),
       m_synth(synth),
       // Two buffers, the timer's batch and 2 ms: every message of a buffer's window has been sent
       // when it renders, so each one sounds at the exact sample of the moment it was due.
       m_clock(format.sampleRate,
               static_cast<int64_t>(2e9 * format.bufferFrames / format.sampleRate) + kTimerBatchNs + 2000000),
+      m_mayRest(mayRest),
       m_scratch(2 * kBlock) {}
 
 void MixCore::Play(const Sound* sound) {
@@ -39,10 +40,30 @@ void MixCore::Play(const Sound* sound) {
   m_requestSerial.fetch_add(1, std::memory_order_release);
 }
 
-void MixCore::RenderFloat(float* out, int frames, int64_t nowNs) {
+bool MixCore::Waiting() const {
+  return m_soundPlaying.load(std::memory_order_relaxed) || (m_synth && m_synth->Pending());
+}
+
+void MixCore::Resumed() {
+  m_quietFrames = 0;
+  m_clock.Restart();
+  if (m_synth) m_synth->Resumed();
+  m_resting.store(false, std::memory_order_relaxed);
+}
+
+void MixCore::Refused() {
+  m_resting.store(true, std::memory_order_relaxed);
+  // Nobody waits for a sound that cannot play.
+  m_request.store(nullptr, std::memory_order_relaxed);
+  m_soundPlaying.store(false, std::memory_order_release);
+  m_requestSerial.fetch_add(1, std::memory_order_release);
+}
+
+bool MixCore::RenderFloat(float* out, int frames, int64_t nowNs) {
   int64_t startNs = m_clock.Begin(nowNs, frames);
+  bool sounded = false;
   if (m_synth) {
-    m_synth->Render(out, frames, startNs);
+    sounded = m_synth->Render(out, frames, startNs);
   } else {
     std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
   }
@@ -53,6 +74,7 @@ void MixCore::RenderFloat(float* out, int frames, int64_t nowNs) {
     m_soundFrame = 0;
   }
   if (m_sound) {
+    sounded = true;
     int n = std::min(frames, m_sound->Frames() - m_soundFrame);
     const float* in = m_sound->samples.data() + 2 * static_cast<size_t>(m_soundFrame);
     for (int i = 0; i < 2 * n; ++i) out[i] += static_cast<float>(kEffectGain) * in[i];
@@ -63,31 +85,46 @@ void MixCore::RenderFloat(float* out, int frames, int64_t nowNs) {
         m_soundPlaying.store(false, std::memory_order_release);
     }
   }
+  if (!sounded) return false;
   for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  return true;
 }
 
-void MixCore::Render(void* out, int frames, int64_t nowNs) {
-  if (m_format.sample == audio::SampleType::Float32) {
-    float* f = static_cast<float*>(out);
-    while (frames > 0) {
-      int n = std::min(frames, kBlock);
-      RenderFloat(f, n, nowNs);
-      nowNs += static_cast<int64_t>(n * 1e9 / m_format.sampleRate);
-      f += 2 * n;
-      frames -= n;
-    }
-    return;
+bool MixCore::Render(void* out, int frames, int64_t nowNs) {
+  const bool floats = m_format.sample == audio::SampleType::Float32;
+  if (m_resting.load(std::memory_order_relaxed)) {
+    std::memset(out, 0, (floats ? sizeof(float) : sizeof(int16_t)) * 2 * static_cast<size_t>(frames));
+    return false;
   }
+  float* f = static_cast<float*>(out);
   int16_t* s = static_cast<int16_t*>(out);
   while (frames > 0) {
     int n = std::min(frames, kBlock);
-    RenderFloat(m_scratch.data(), n, nowNs);
-    for (int i = 0; i < 2 * n; ++i) s[i] = static_cast<int16_t>(std::lrint(m_scratch[i] * 32767.0f));
+    float* block = floats ? f : m_scratch.data();
+    if (RenderFloat(block, n, nowNs)) {
+      m_quietFrames = 0;
+    } else {
+      m_quietFrames += n;
+    }
+    if (!floats)
+      for (int i = 0; i < 2 * n; ++i) s[i] = static_cast<int16_t>(std::lrint(block[i] * 32767.0f));
     nowNs += static_cast<int64_t>(n * 1e9 / m_format.sampleRate);
+    f += 2 * n;
     s += 2 * n;
     frames -= n;
   }
+  if (!m_mayRest || m_quietFrames < static_cast<int64_t>(kRestSeconds * m_format.sampleRate)) return false;
+  m_resting.store(true, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (Waiting()) {
+    // Given something just now: it plays in the next buffer.
+    m_resting.store(false, std::memory_order_relaxed);
+    return false;
+  }
+  return true;
 }
+
+Mixer::Mixer() { sem_init(&m_poke, 0, 0); }
 
 Mixer& Mixer::Get() {
   // Never destroyed: the device thread may still call in while the process ends.
@@ -96,7 +133,51 @@ Mixer& Mixer::Get() {
 }
 
 void Mixer::Callback(void* user, void* out, int frames) {
-  static_cast<MixCore*>(user)->Render(out, frames, MonotonicNs());
+  auto* mixer = static_cast<Mixer*>(user);
+  if (mixer->m_core->Render(out, frames, MonotonicNs())) sem_post(&mixer->m_poke);
+}
+
+void Mixer::Play(const Sound* sound) {
+  if (!m_core) return;
+  m_core->Play(sound);
+  Wake();
+}
+
+void Mixer::Post(uint32_t message, int64_t timeNs) {
+  if (BuiltinSynth* synth = Synth()) {
+    synth->Post(message, timeNs);
+    Wake();
+  }
+}
+
+void Mixer::Wake() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  MixCore* core = m_coreReady.load(std::memory_order_acquire);
+  if (core && core->Resting()) sem_post(&m_poke);
+}
+
+// The keeper: stops the device once the core rests, starts it again once something waits.
+void Mixer::Keep() {
+  for (;;) {
+    while (sem_wait(&m_poke) != 0) {
+    }
+    if (m_closed.load()) return;
+    std::lock_guard<std::mutex> lock(m_deviceLock);
+    if (!m_core->Resting()) continue;
+    if (!m_atRest) {
+      m_device->rest();
+      m_atRest = true;
+    }
+    if (!m_core->Waiting()) continue;
+    m_core->Resumed();
+    if (m_device->resume()) {
+      m_atRest = false;
+      continue;
+    }
+    m_core->Refused();
+    if (!m_refusalNoted) Note("the audio device %s cannot be started again: a sound is lost", m_device->name);
+    m_refusalNoted = true;
+  }
 }
 
 bool Mixer::EnsureOpen() {
@@ -126,10 +207,13 @@ bool Mixer::OpenLocked() {
     Note("the audio device %s offers no usable stereo stream: music and sounds are silent", m_device->name);
     return false;
   }
-  m_core = std::make_unique<MixCore>(got, m_synth.get());
+  const bool mayRest = m_device->rest && m_device->resume;
+  m_core = std::make_unique<MixCore>(got, m_synth.get(), mayRest);
+  m_coreReady.store(m_core.get(), std::memory_order_release);
   m_synthReady.store(m_synth.get(), std::memory_order_release);
-  m_device->start(&Mixer::Callback, m_core.get());
+  m_device->start(&Mixer::Callback, this);
   m_open = true;
+  if (mayRest) m_keeper = std::thread([this] { Keep(); });
   return true;
 }
 
@@ -175,6 +259,10 @@ void Mixer::Close() {
   m_closed.store(true);  // a stream still opening loads no SoundFont
   FinishOpening();
   std::lock_guard<std::mutex> lock(m_lock);
+  if (m_keeper.joinable()) {
+    sem_post(&m_poke);
+    m_keeper.join();
+  }
   if (m_open && m_device) m_device->close();
   m_open = false;
 }

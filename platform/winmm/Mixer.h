@@ -1,6 +1,8 @@
 // The layer's one audio output: the built-in synthesizer's music with the sound effects on top.
 #pragma once
 
+#include <semaphore.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,8 @@ class AudioClock {
   // The message time of the first frame of the buffer the callback arriving at nowNs renders.
   int64_t Begin(int64_t nowNs, int frames);
   int64_t DelayNs() const { return m_delayNs; }
+  // The stream starts again after a pause: the next callback sets the base anew.
+  void Restart() { m_started = false; }
 
  private:
   double m_rate;
@@ -38,27 +42,44 @@ class AudioClock {
   int64_t m_frames = 0;
 };
 
-// Mixing for one stream format; the callback's whole work.
+// Mixing for one stream format; the callback's whole work. A core that may rest puts itself to
+// rest once nothing has sounded for kRestSeconds and nothing waits: from then on it renders
+// silence and takes nothing, so that its device can be stopped, until Resumed.
 class MixCore {
  public:
-  MixCore(const audio::StreamFormat& format, BuiltinSynth* synth);
-  // Fills frames of the stream's sample type; never blocks, never allocates.
-  void Render(void* out, int frames, int64_t nowNs);
+  MixCore(const audio::StreamFormat& format, BuiltinSynth* synth, bool mayRest = false);
+  // Fills frames of the stream's sample type; never blocks, never allocates. True when it has
+  // just put itself to rest.
+  bool Render(void* out, int frames, int64_t nowNs);
   // Plays sound from its start, cutting the one playing; nullptr stops. Any thread.
   void Play(const Sound* sound);
   bool SoundPlaying() const { return m_soundPlaying.load(std::memory_order_acquire); }
+  // Any thread. Whoever gives a resting core something to play wakes its device: after a
+  // sequentially consistent fence, a core that is not resting yet sees what was given.
+  bool Resting() const { return m_resting.load(std::memory_order_relaxed); }
+  // A sound or a message for the synthesizer waits to be rendered. Any thread.
+  bool Waiting() const;
+  // While nothing renders, before the device starts again: the stream starts anew.
+  void Resumed();
+  // The device did not start again: the sound that waited is dropped, the core rests on.
+  void Refused();
   const audio::StreamFormat& Format() const { return m_format; }
   AudioClock& Clock() { return m_clock; }
 
   static constexpr double kEffectGain = 0.9;
   static constexpr int kBlock = 1024;
+  static constexpr double kRestSeconds = 1.0;
 
  private:
-  void RenderFloat(float* out, int frames, int64_t nowNs);
+  // False when the block was silent.
+  bool RenderFloat(float* out, int frames, int64_t nowNs);
 
   audio::StreamFormat m_format;
   BuiltinSynth* m_synth;
   AudioClock m_clock;
+  bool m_mayRest;
+  int64_t m_quietFrames = 0;
+  std::atomic<bool> m_resting{false};
   std::vector<float> m_scratch;
   std::atomic<const Sound*> m_request{nullptr};
   std::atomic<uint64_t> m_requestSerial{0};
@@ -68,10 +89,14 @@ class MixCore {
   std::atomic<bool> m_soundPlaying{false};
 };
 
-// The process's output stream, opened on first use and kept open.
+// The process's output stream, opened on first use. A device that can rest is stopped by a
+// thread of the mixer's own once the core rests, and started again by it for the next sound or
+// message: nobody who plays waits for the device.
 class Mixer {
  public:
+  // The process's one (a benchmark may make more, one after another).
   static Mixer& Get();
+  Mixer();
   // Opens the backend's stream once; false (with one note) when there is none.
   bool EnsureOpen();
   // Makes the built-in synthesizer (once) and returns at once: the stream is opened and the
@@ -81,6 +106,10 @@ class Mixer {
   void FinishOpening();
   BuiltinSynth* Synth() { return m_synthReady.load(std::memory_order_acquire); }
   MixCore* Core() { return m_core.get(); }
+  // Plays sound on the open stream (nullptr stops), waking it from rest.
+  void Play(const Sound* sound);
+  // A message for the built-in synthesizer, once made, waking the stream from rest.
+  void Post(uint32_t message, int64_t timeNs);
   // The sound converted to the stream's format, cached by key; nullptr when unusable.
   const Sound* Convert(const std::string& key, const unsigned char* wave, size_t size);
   void Close();
@@ -88,6 +117,8 @@ class Mixer {
  private:
   static void Callback(void* user, void* out, int frames);
   bool OpenLocked();
+  void Wake();
+  void Keep();
 
   std::mutex m_lock;
   bool m_tried = false;
@@ -97,9 +128,16 @@ class Mixer {
   std::unique_ptr<BuiltinSynth> m_synth;
   std::atomic<BuiltinSynth*> m_synthReady{nullptr};
   std::unique_ptr<MixCore> m_core;
+  std::atomic<MixCore*> m_coreReady{nullptr};
   bool m_synthStarted = false;
   std::thread m_opener;
   std::mutex m_openerLock;
+  // The device's rest: the keeper waits on the semaphore (posted from the audio thread too).
+  std::thread m_keeper;
+  sem_t m_poke;
+  std::mutex m_deviceLock;
+  bool m_atRest = false;
+  bool m_refusalNoted = false;
   std::vector<std::pair<std::string, std::unique_ptr<Sound>>> m_sounds;
 };
 

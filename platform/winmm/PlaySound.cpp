@@ -25,7 +25,7 @@ std::string Key(LPCSTR name) {
 BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
   Mixer& mixer = Mixer::Get();
   if (!pszSound || (fdwSound & SND_PURGE)) {
-    if (MixCore* core = mixer.EnsureOpen() ? mixer.Core() : nullptr) core->Play(nullptr);
+    if (mixer.EnsureOpen()) mixer.Play(nullptr);
     return TRUE;
   }
   const unsigned char* data = nullptr;
@@ -56,7 +56,7 @@ BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
   if ((fdwSound & SND_NOSTOP) && mixer.Core()->SoundPlaying()) return FALSE;
   const Sound* sound = mixer.Convert(key, data, size);
   if (!sound) return FALSE;
-  mixer.Core()->Play(sound);
+  mixer.Play(sound);
   tsy::ReportEvent("sound " + name);
   if (!(fdwSound & SND_ASYNC)) {
     while (mixer.Core()->SoundPlaying()) std::this_thread::sleep_for(std::chrono::milliseconds(2));

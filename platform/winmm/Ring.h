@@ -24,6 +24,8 @@ class Ring {
     if (tail == m_head.load(std::memory_order_acquire)) return nullptr;
     return &m_items[tail & (N - 1)];
   }
+  // Any thread; exact only while nobody pushes or pops.
+  bool Empty() const { return m_tail.load(std::memory_order_acquire) == m_head.load(std::memory_order_acquire); }
   void Pop() { m_tail.store(m_tail.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
  private:

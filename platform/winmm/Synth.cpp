@@ -242,7 +242,7 @@ void BuiltinSynth::Select(fluid_synth_t* synth, int channel) {
   m_selectPending[channel] = false;
 }
 
-void BuiltinSynth::Render(float* out, int frames, int64_t startNs) {
+bool BuiltinSynth::Render(float* out, int frames, int64_t startNs) {
   fluid_synth_t* synth = m_ready.load(std::memory_order_acquire);
   const double nsPerFrame = 1e9 / m_rate;
   if (!synth) {
@@ -257,13 +257,18 @@ void BuiltinSynth::Render(float* out, int frames, int64_t startNs) {
       }
     }
     std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
-    return;
+    return m_queue.Peek() != nullptr;
   }
   if (!m_restored) {
     Restore(synth);
     m_restored = true;
     // What waited for the load sounds from now on, each message as far from the next as sent.
     if (const Stamped* first = m_queue.Peek()) m_offsetNs = std::max<int64_t>(0, startNs - first->timeNs);
+  }
+  if (m_resumed) {
+    m_resumed = false;
+    // The same for what waited for the stream, once it is later than its moment.
+    if (const Stamped* first = m_queue.Peek()) m_offsetNs = std::max(m_offsetNs, startNs - first->timeNs);
   }
   // Nothing sounds and nothing is due: once the reverb has died away, skip the synthesizer.
   const Stamped* next = m_queue.Peek();
@@ -272,7 +277,7 @@ void BuiltinSynth::Render(float* out, int frames, int64_t startNs) {
     if (m_quietFrames >= static_cast<int64_t>(kTailSeconds * m_rate)) {
       m_offsetNs = 0;
       std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
-      return;
+      return next != nullptr;
     }
     m_quietFrames += frames;
   } else {
@@ -295,6 +300,7 @@ void BuiltinSynth::Render(float* out, int frames, int64_t startNs) {
     fluid_synth_write_float(synth, until - done, out, 2 * done, 2, out, 2 * done + 1, 2);
     done = until;
   }
+  return true;
 }
 
 }  // namespace tsy::winmm

@@ -45,8 +45,15 @@ class BuiltinSynth {
   bool Post(uint32_t message, int64_t timeNs);
 
   // Audio thread: writes frames of interleaved stereo covering the message times
-  // [startNs, startNs + frames / rate); messages before startNs go at the first frame.
-  void Render(float* out, int frames, int64_t startNs);
+  // [startNs, startNs + frames / rate); messages before startNs go at the first frame. False when
+  // it wrote silence and nothing sounds on or waits: the reverb's tail has died away and no
+  // message is queued.
+  bool Render(float* out, int frames, int64_t startNs);
+  // A message is queued. Any thread.
+  bool Pending() const { return !m_queue.Empty(); }
+  // While nothing renders, before a stream that was at rest starts again: what was posted
+  // meanwhile sounds from the first buffer on, each message as far from the next as sent.
+  void Resumed() { m_resumed = true; }
 
  private:
   struct Stamped {
@@ -85,6 +92,7 @@ class BuiltinSynth {
 
   // Audio thread only.
   bool m_restored = false;
+  bool m_resumed = false;
   int64_t m_quietFrames = 0;
   int64_t m_offsetNs = 0;  // how much later than their moments the messages sound after a load
   // A program is selected when the channel's next note comes (a program never played is never

@@ -1,6 +1,7 @@
 // The multimedia timer: one thread per timer. Short periods run in batches: the thread wakes once
 // the periods of a batch have come due and runs their callbacks one after another, each knowing
-// the moment it was due, so a 1 ms period costs a hundred wake-ups a second instead of a thousand.
+// the moment it was due, so a 1 ms period costs fifty wake-ups a second instead of a thousand.
+#include <errno.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,9 +32,20 @@ struct Timer {
   DWORD_PTR user = 0;
   std::thread thread;
   std::mutex lock;
-  std::condition_variable wake;
+  pthread_cond_t wake;  // on the monotonic clock: the wait reads no clock of its own
   bool killed = false;
   int64_t firstDeadline = 0;
+
+  Timer() {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&wake, &attr);
+    pthread_condattr_destroy(&attr);
+  }
+  ~Timer() { pthread_cond_destroy(&wake); }
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
 };
 
 // Never destroyed: a global object's destructor may still kill a timer while the process ends.
@@ -67,9 +77,11 @@ void Run(std::shared_ptr<Timer> timer) {
   for (;;) {
     {
       // A kill wakes the condition variable and ends the wait at once.
-      std::unique_lock<std::mutex> lock(timer->lock);
-      const auto wake = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline + gather));
-      timer->wake.wait_until(lock, wake, [&] { return timer->killed; });
+      std::lock_guard<std::mutex> lock(timer->lock);
+      const int64_t wake = deadline + gather;
+      const timespec until{static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
+      while (!timer->killed && pthread_cond_timedwait(&timer->wake, timer->lock.native_handle(), &until) != ETIMEDOUT) {
+      }
       if (timer->killed) break;
     }
     int64_t now = tsy::winmm::MonotonicNs();
@@ -173,7 +185,7 @@ MMRESULT WINAPI timeKillEvent(UINT uTimerID) {
     std::lock_guard<std::mutex> lock(timer->lock);
     timer->killed = true;
   }
-  timer->wake.notify_all();
+  pthread_cond_broadcast(&timer->wake);
   if (thread.joinable()) thread.join();  // waits for a running callback
   return TIMERR_NOERROR;
 }

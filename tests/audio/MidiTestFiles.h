@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,10 @@ inline Bytes Header(int format, int tracks, int division, uint32_t length = 6) {
 // A track chunk around events; length overrides the declared length.
 inline Bytes Track(const Bytes& events, int64_t length = -1) {
   uint32_t n = length < 0 ? uint32_t(events.size()) : uint32_t(length);
-  Bytes out = {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
-  out.insert(out.end(), events.begin(), events.end());
+  const uint8_t head[] = {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+  Bytes out(sizeof head + events.size());
+  std::copy(std::begin(head), std::end(head), out.begin());
+  std::copy(events.begin(), events.end(), out.begin() + sizeof head);
   return out;
 }
 

@@ -119,6 +119,37 @@ TEST(Mixing, ANewSoundCutsTheOneThatPlays) {
   EXPECT_FALSE(core.SoundPlaying());
 }
 
+// A core that may rest does so after a second of silence and then takes nothing; resumed, it
+// plays what waited from its first sample. One that may not rest never does.
+TEST(Mixing, ACoreRestsAfterASecondOfSilenceAndResumesWithTheSoundThatWaited) {
+  audio::StreamFormat format;
+  Sound sound;
+  for (int i = 0; i < 2 * 600; ++i) sound.samples.push_back(0.001f * (i + 1));
+  std::vector<float> out(2 * 512);
+  const int second = 48000 / 512;  // whole blocks below a second; the next one reaches it
+  for (bool mayRest : {true, false}) {
+    SCOPED_TRACE(mayRest);
+    MixCore core(format, nullptr, mayRest);
+    core.Play(&sound);
+    EXPECT_FALSE(core.Render(out.data(), 512, 0));
+    EXPECT_FALSE(core.Render(out.data(), 512, 0));  // the sound's last 88 frames, then silence
+    for (int k = 0; k < second; ++k) EXPECT_FALSE(core.Render(out.data(), 512, 0)) << k;
+    EXPECT_EQ(core.Render(out.data(), 512, 0), mayRest);
+    EXPECT_EQ(core.Resting(), mayRest);
+    if (!mayRest) continue;
+    core.Play(&sound);
+    EXPECT_TRUE(core.Waiting());
+    out.assign(out.size(), 1.0f);
+    EXPECT_FALSE(core.Render(out.data(), 512, 0));
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0.0f), long(out.size()));  // at rest: silence, nothing taken
+    core.Resumed();
+    EXPECT_FALSE(core.Resting());
+    EXPECT_FALSE(core.Render(out.data(), 512, 0));
+    EXPECT_FLOAT_EQ(out[0], float(0.001 * MixCore::kEffectGain));
+    EXPECT_FLOAT_EQ(out[1], float(0.002 * MixCore::kEffectGain));
+  }
+}
+
 std::mutex g_eventsLock;
 std::vector<std::string> g_events;
 void Collect(const std::string& line) {

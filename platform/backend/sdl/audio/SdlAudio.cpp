@@ -12,7 +12,9 @@ namespace {
 using tsy::audio::RenderCallback;
 using tsy::audio::StreamFormat;
 
-SDL_AudioDeviceID g_device = 0;
+SDL_AudioDeviceID g_device = 0;  // 0 while closed or at rest
+bool g_open = false;
+SDL_AudioSpec g_spec{};  // what the stream was opened with, for its resumption
 std::atomic<RenderCallback> g_render{nullptr};
 std::atomic<void*> g_user{nullptr};
 int g_frameBytes = 8;
@@ -27,7 +29,7 @@ void SDLCALL Fill(void*, Uint8* stream, int len) {
 }
 
 bool Open(const StreamFormat& wanted, StreamFormat* got) {
-  if (g_device) return false;
+  if (g_open) return false;
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = wanted.sampleRate;
@@ -46,6 +48,10 @@ bool Open(const StreamFormat& wanted, StreamFormat* got) {
   got->sample = tsy::audio::SampleType::Float32;
   got->bufferFrames = have.samples;
   g_frameBytes = 2 * static_cast<int>(sizeof(float));
+  g_spec = want;
+  g_spec.freq = have.freq;
+  g_spec.samples = have.samples;
+  g_open = true;
   return true;
 }
 
@@ -59,14 +65,34 @@ void Start(RenderCallback render, void* user) {
 }
 
 void Close() {
-  if (!g_device) return;
-  SDL_CloseAudioDevice(g_device);  // returns after the callback has finished
+  if (!g_open) return;
+  if (g_device) SDL_CloseAudioDevice(g_device);  // returns after the callback has finished
   g_device = 0;
+  g_open = false;
   g_render.store(nullptr);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-const tsy::audio::AudioDevice kDevice = {"SDL", &Open, &Start, &Close};
+// SDL2 keeps a paused device's thread running (it plays silence), so a rest closes the device;
+// the audio subsystem stays up for a quick reopening.
+void Rest() {
+  if (!g_device) return;
+  SDL_CloseAudioDevice(g_device);
+  g_device = 0;
+}
+
+// The same format as before: SDL converts should the system's device have changed meanwhile.
+bool Resume() {
+  if (!g_open) return false;
+  if (g_device) return true;
+  SDL_AudioSpec have{};
+  g_device = SDL_OpenAudioDevice(nullptr, 0, &g_spec, &have, 0);
+  if (!g_device) return false;
+  SDL_PauseAudioDevice(g_device, 0);
+  return true;
+}
+
+const tsy::audio::AudioDevice kDevice = {"SDL", &Open, &Start, &Close, &Rest, &Resume};
 
 }  // namespace
 
