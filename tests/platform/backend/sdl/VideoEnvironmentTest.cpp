@@ -62,7 +62,8 @@ TEST_F(VideoEnvironmentTest, TheBusIsDisabledOnlyWhereNoneCanBeHad) {
     std::optional<std::string> during;  // the address while SDL starts
   };
   const Case cases[] = {
-      {"address given", std::string("unix:path=/run/bus"), std::nullopt, empty.path(), std::string("unix:path=/run/bus")},
+      {"address given", std::string("unix:path=/run/bus"), std::nullopt, empty.path(),
+       std::string("unix:path=/run/bus")},
       {"the user's bus socket", std::nullopt, runtime.path(), empty.path(), std::nullopt},
       {"a launcher on PATH", std::nullopt, empty.path(), "/nowhere:" + launcher.path(), std::nullopt},
       {"nothing", std::nullopt, empty.path(), "/nowhere:" + empty.path(), std::string("disabled:")},
@@ -82,7 +83,8 @@ TEST_F(VideoEnvironmentTest, TheBusIsDisabledOnlyWhereNoneCanBeHad) {
 }
 
 TEST_F(VideoEnvironmentTest, NoComposeTableWhileSdlStartsAndTheUsersAfter) {
-  for (const std::optional<std::string>& before : {std::optional<std::string>(), std::optional<std::string>("/home/a/.XCompose")}) {
+  for (const std::optional<std::string>& before :
+       {std::optional<std::string>(), std::optional<std::string>("/home/a/.XCompose")}) {
     Put("XCOMPOSEFILE", before);
     {
       VideoEnvironment environment;
