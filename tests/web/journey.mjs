@@ -1,8 +1,8 @@
 // The web build in headless Chromium, driven like a child would: mouse, keys and touch.
-//   node journey.mjs URL OUT X Y SILENT_URL
+//   node journey.mjs URL OUT X Y SILENT_URL SHORT_URL
 // URL serves the site; OUT receives the screenshots (the canvas at scale 1) and the stored files;
 // X Y is the screen point where the rooster (sheet 2, button 2) is dropped onto its place;
-// SILENT_URL serves the same site without the music file.
+// SILENT_URL serves the same site without the music file, SHORT_URL one whose data.pack ends halfway.
 // It plays the first-start journey, reloads, sticks with touch, listens to the mix and opens a second
 // tab. Screens and files are compared with the Linux build's by the run script.
 import { execFileSync } from "node:child_process";
@@ -10,7 +10,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 
-const [url, out, dropX, dropY, silentUrl] = process.argv.slice(2);
+const [url, out, dropX, dropY, silentUrl, shortUrl] = process.argv.slice(2);
 const X = Number(dropX), Y = Number(dropY);
 const REST = [1016, 8];  // where the pointer covers no control
 const failures = [];
@@ -223,6 +223,24 @@ try {
     await tab.mouse.click(245, 41);  // a sheet: its sound
     await tab.waitForFunction(async () => (await tessalyPage.audioStats()).loudFrames > 0, null, { timeout: 5000, polling: 100 });
     await listener.close();
+  });
+
+  // --- A download broken off: the files that came are read, the program tells of the first one
+  // missing (its message box is its first frame) instead of waiting for it.
+  await check("a data.pack that ends short: the program says a file is missing", async () => {
+    const visitor = await browser.newContext(plain);
+    const tab = await visitor.newPage();
+    const lines = [];
+    tab.on("console", (m) => lines.push(m.text()));
+    await tab.goto(shortUrl);
+    await tab.waitForFunction(() => window.tessalyPage && tessalyPage.presented > 0, null, { timeout: 30000 });
+    await screenshot(tab, "short-pack.png");
+    const state = await tab.evaluate(() => ({
+      loading: !document.getElementById("loading").hidden, ended: tessalyPage.endedWith }));
+    await visitor.close();
+    if (state.loading || state.ended !== null || lines.some((l) => l.includes("no resources"))) {
+      throw new Error(JSON.stringify({ state, lines: lines.slice(0, 5) }));
+    }
   });
 
   // --- The book taken to the second tab: the first lets go of it and then says where it is.

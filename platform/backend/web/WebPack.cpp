@@ -26,7 +26,7 @@ struct Part {
 struct Pack {
   std::unordered_map<std::string, Part> files;
   unsigned char* bytes = nullptr;   // lives as long as the program
-  std::atomic<int32_t> arrived{0};  // bytes there so far, written by the page; -1: the rest never comes
+  std::atomic<int32_t> arrived{0};  // bytes there so far, written by the page; -1 - n: n, and no more come
 };
 
 Pack& P() {
@@ -38,7 +38,7 @@ Pack& P() {
 bool WaitFor(uint64_t end) {
   for (;;) {
     const int32_t arrived = P().arrived.load();
-    if (arrived < 0) return false;
+    if (arrived < 0) return static_cast<uint64_t>(-1 - static_cast<int64_t>(arrived)) >= end;
     if (static_cast<uint64_t>(arrived) >= end) return true;
     emscripten_futex_wait(&P().arrived, static_cast<uint32_t>(arrived), 1000);
   }
@@ -80,7 +80,8 @@ void InstallPack() {
   }
   if (pack.files.empty()) std::fprintf(stderr, "tessaly web: the site's files are not listed (files.txt)\n");
   pack.bytes = new unsigned char[end];
-  MAIN_THREAD_EM_ASM({ Module["tessalyPage"].attachPack($0, $1); }, pack.bytes, &pack.arrived);
+  MAIN_THREAD_EM_ASM({ Module["tessalyPage"].attachPack($0, $1, $2); }, pack.bytes, static_cast<int32_t>(end),
+                     &pack.arrived);
   tsy::kernel::SetMemoryFiles(Lookup);
   if (!WaitFor(fileSystemEnd)) std::fprintf(stderr, "tessaly web: data.pack did not arrive whole\n");
 }

@@ -69,7 +69,7 @@
     Atomics.store(words, base, 0);
     if (w <= 0) return;
     context.putImageData(image, 0, 0, x, y, w, h);
-    page.presented++;
+    if (page.presented++ === 0) show("loading", false);  // whatever the program shows first (a message box too)
     startSynthWorker();
   }
 
@@ -433,8 +433,8 @@
   // the files marked "fs" are also put into the file system (without a copy) for the libraries that
   // open them by name.
   const pack = {
-    index: null, files: [], chunks: [], failed: false,
-    target: 0, arrivedWord: 0, copied: 0, inFileSystem: 0,
+    index: null, files: [], chunks: [], failed: false, ended: false,
+    target: 0, size: 0, arrivedWord: 0, copied: 0, inFileSystem: 0,
   };
   let site = null;
   function fetchSite() {
@@ -463,18 +463,25 @@
       for (;;) {
         const { done, value } = await reader.read();
         if (done) break;
-        if (pack.target) copyIn(value);
-        else pack.chunks.push(value);
+        if (!pack.target) {
+          pack.chunks.push(value);
+          continue;
+        }
+        copyIn(value);
+        tellArrived();
       }
     } catch (e) {
       console.error("tessaly: data.pack broke off:", e);
       pack.failed = true;
-      tellArrived();
     }
+    pack.ended = true;
+    tellArrived();
   }
+  // Into the block, never beyond it; the files marked "fs" go into the file system once whole.
   function copyIn(chunk) {
-    HEAPU8.set(chunk, pack.target + pack.copied);
-    pack.copied += chunk.length;
+    const part = chunk.subarray(0, Math.max(0, pack.size - pack.copied));
+    HEAPU8.set(part, pack.target + pack.copied);
+    pack.copied += part.length;
     for (; pack.inFileSystem < pack.files.length; ++pack.inFileSystem) {
       const f = pack.files[pack.inFileSystem];
       if (f.offset + f.size > pack.copied) break;
@@ -484,18 +491,20 @@
       FS.writeFile(f.path, HEAPU8.subarray(pack.target + f.offset, pack.target + f.offset + f.size), { canOwn: true });
       FS.chmod(f.path, 0o444);
     }
-    tellArrived();
   }
+  // The bytes there so far; -1 - that count when no more come (the stream broke off or ended short).
   function tellArrived() {
     if (!pack.arrivedWord) return;
-    Atomics.store(HEAP32, pack.arrivedWord >> 2, pack.failed ? -1 : pack.copied);
+    const short = pack.failed || (pack.ended && pack.copied < pack.size);
+    Atomics.store(HEAP32, pack.arrivedWord >> 2, short ? -1 - pack.copied : pack.copied);
     Atomics.notify(HEAP32, pack.arrivedWord >> 2);
   }
-  // The program's side (WebPack.cpp): the index, then the block to fill and the word that counts
-  // the bytes there so far (-1: the rest does not come).
+  // The program's side (WebPack.cpp): the index, then the block to fill, its size and the word
+  // that counts the bytes there.
   page.packIndex = () => pack.index || "";
-  page.attachPack = function (target, arrivedWord) {
+  page.attachPack = function (target, size, arrivedWord) {
     pack.target = target;
+    pack.size = size;
     pack.arrivedWord = arrivedWord;
     for (const chunk of pack.chunks) copyIn(chunk);
     pack.chunks = [];
