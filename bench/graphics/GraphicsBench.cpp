@@ -1,6 +1,10 @@
-// Composing the page: a whole-page render and one drag step, each beside memcpy of the same bytes.
+// Composing the page: a whole-page render and one drag step, each beside memcpy of the same bytes and beside
+// the two passes Render falls back to (the background copied first, then each sprite drawn over it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -63,8 +67,52 @@ struct Page {
   CSprite* top = nullptr;
 };
 
+// The background copied first, then each sprite drawn over it, bottom first.
+void RenderTwoPasses(Page& page, const RECT& rect) {
+  CDIB* buffer = page.view.GetBuffer();
+  CDIB* background = page.doc.GetBackground();
+  RECT c;
+  background->GetRect(&c);
+  IntersectRect(&c, &c, &rect);
+  background->Blit(buffer, c.left, c.top, c.right - c.left, c.bottom - c.top, c.left, c.top, COLOUR_KEY_NONE);
+  CSpriteList& list = page.doc.GetSpriteList();
+  for (CSprite* s = list.Last(); s; s = list.Prev()) s->Draw(buffer, &c);
+}
+
+// Render must give the bytes of the two passes, from the same bytes before: the whole page, then the drag
+// step's rectangles. Checked once.
+void CheckSameBytes(Page& page) {
+  CDIB* buffer = page.view.GetBuffer();
+  BYTE* bits = buffer->GetBits();
+  const size_t size = buffer->GetImageSize();
+  auto check = [&](const RECT& r) {
+    const std::vector<BYTE> before(bits, bits + size);
+    page.view.Render(&r);
+    const std::vector<BYTE> rendered(bits, bits + size);
+    std::copy(before.begin(), before.end(), bits);
+    RenderTwoPasses(page, r);
+    if (!std::equal(rendered.begin(), rendered.end(), bits)) {
+      std::fprintf(stderr, "graphics_bench: Render differs from the two passes in {%d, %d, %d, %d}\n", int(r.left),
+                   int(r.top), int(r.right), int(r.bottom));
+      std::exit(1);
+    }
+  };
+  std::memset(bits, 0x5A, size);
+  check(RECT{0, 0, kPageW, kPageH});
+  for (int step : {5, -5, 5}) {
+    page.top->MoveTo(page.top->GetX() + step, page.top->GetY());
+    check(page.view.GetDirtyRects().front());
+    page.view.Update(nullptr);
+  }
+}
+
 Page& ThePage() {
   static Page page;
+  static bool checked = false;
+  if (!checked) {
+    checked = true;
+    CheckSameBytes(page);
+  }
   return page;
 }
 
@@ -80,6 +128,17 @@ void BM_RenderPage(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * PageBytes());
 }
 BENCHMARK(BM_RenderPage);
+
+void BM_RenderPageTwoPasses(benchmark::State& state) {
+  Page& page = ThePage();
+  RECT whole{0, 0, kPageW, kPageH};
+  for (auto _ : state) {
+    RenderTwoPasses(page, whole);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * PageBytes());
+}
+BENCHMARK(BM_RenderPageTwoPasses);
 
 void Memcpy(benchmark::State& state, size_t bytes) {
   std::vector<BYTE> from(bytes, 1), to(bytes);
@@ -112,6 +171,20 @@ void BM_DragStep(benchmark::State& state) {
   page.view.Update(nullptr);
 }
 BENCHMARK(BM_DragStep);
+
+void BM_DragStepTwoPasses(benchmark::State& state) {
+  Page& page = ThePage();
+  page.view.Update(nullptr);
+  int step = 5;
+  for (auto _ : state) {
+    page.top->MoveTo(page.top->GetX() + step, page.top->GetY());
+    step = -step;
+    RenderTwoPasses(page, page.view.GetDirtyRects().front());
+    benchmark::ClobberMemory();
+  }
+  page.view.Update(nullptr);
+}
+BENCHMARK(BM_DragStepTwoPasses);
 
 void BM_MemcpyDragArea(benchmark::State& state) { Memcpy(state, size_t(kSticker + 5) * kSticker * 3); }
 BENCHMARK(BM_MemcpyDragArea);

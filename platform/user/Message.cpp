@@ -213,8 +213,11 @@ static bool SleepOnReaderThread(DWORD milliseconds) {
   State& s = S();
   if (!s.backend || std::this_thread::get_id() != g_readerThread.load(std::memory_order_relaxed)) return false;
   s.backend->Present();
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  if (milliseconds < kIdleSleepMs) WaitForChange(static_cast<int>(kIdleSleepMs - milliseconds));
+  // One wait, not a sleep and then a wait: until something new comes (at most the idle length),
+  // then what is left of the time asked.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  if (milliseconds < kIdleSleepMs) WaitForChange(static_cast<int>(kIdleSleepMs));
+  std::this_thread::sleep_until(end);
   return true;
 }
 

@@ -162,7 +162,6 @@ void Mixer::Keep() {
     while (sem_wait(&m_poke) != 0) {
     }
     if (m_closed.load()) return;
-    std::lock_guard<std::mutex> lock(m_deviceLock);
     if (!m_core->Resting()) continue;
     if (!m_atRest) {
       m_device->rest();

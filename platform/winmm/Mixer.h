@@ -132,10 +132,10 @@ class Mixer {
   bool m_synthStarted = false;
   std::thread m_opener;
   std::mutex m_openerLock;
-  // The device's rest: the keeper waits on the semaphore (posted from the audio thread too).
+  // The device's rest: the keeper waits on the semaphore (posted from the audio thread too) and
+  // alone stops and starts the device until Close has ended it.
   std::thread m_keeper;
   sem_t m_poke;
-  std::mutex m_deviceLock;
   bool m_atRest = false;
   bool m_refusalNoted = false;
   std::vector<std::pair<std::string, std::unique_ptr<Sound>>> m_sounds;

@@ -22,17 +22,22 @@ void CAnimView::Render(const RECT* rect) {
   CDIB* buffer = GetBuffer();
   if (!buffer || !m_pDocument) return;
   RECT c;
+  CSpriteList& list = m_pDocument->GetSpriteList();
   CDIB* background = m_pDocument->GetBackground();
   if (background) {
     background->GetRect(&c);
     if (rect) IntersectRect(&c, &c, rect);
+    // Each pixel written once where every sprite can be composed so; else the background, then each sprite.
+    m_Blits.Reset(buffer, c);
+    bool listed = true;
+    for (CSprite* s = list.Last(); s && listed; s = list.Prev()) listed = s->AddDraw(m_Blits, &c);
+    if (listed && m_Blits.Compose(background)) return;
     background->Blit(buffer, c.left, c.top, c.right - c.left, c.bottom - c.top, c.left, c.top, COLOUR_KEY_NONE);
   } else if (rect) {
     c = *rect;
   } else {
     buffer->GetRect(&c);
   }
-  CSpriteList& list = m_pDocument->GetSpriteList();
   for (CSprite* s = list.Last(); s; s = list.Prev()) s->Draw(buffer, &c);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphics/AnimDoc.h"
+#include "graphics/BlitList.h"
 #include "graphics/OffScreenBufferView.h"
 #include "win32.h"
 
@@ -86,6 +87,7 @@ class CAnimView : public COffScreenBufferView {
   int m_nGrabX;
   int m_nGrabY;
   CAnimViewLinks m_Links;
+  CBlitList m_Blits;
 };
 
 extern CAnimView g_AnimView;

@@ -9,6 +9,7 @@
 #endif
 
 #include "app/Assert.h"
+#include "graphics/BlitList.h"
 #include "persistence/File.h"
 #include "persistence/FileManager.h"
 
@@ -243,7 +244,7 @@ bool CDIB::BuildRuns(COLORREF key) const {
       while (x < m_nWidth && row[x * 3] == k0 && row[x * 3 + 1] == k1 && row[x * 3 + 2] == k2) ++x;
       int start = x;
       while (x < m_nWidth && !(row[x * 3] == k0 && row[x * 3 + 1] == k1 && row[x * 3 + 2] == k2)) ++x;
-      if (x > start) m_Runs.push_back(Run{start, x});
+      if (x > start) m_Runs.push_back(PixelRun{start, x});
     }
     m_RowRuns.push_back(static_cast<uint32_t>(m_Runs.size()));
   }
@@ -377,4 +378,20 @@ void CDIB::BlitMirrored(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy
       q[2] = p[2];
     }
   }
+}
+
+bool CDIB::AddBlit(CBlitList& list, int dx, int dy, int w, int h, int sx, int sy, COLORREF key, bool mirrored) const {
+  CDIB* dest = list.m_pDest;
+  if (!dest || w == 0 || h == 0 || !m_pBits || !dest->m_pBits) return true;
+  if (dest == this) return false;
+  if (!ClipCopy(dx, dy, w, h, sx, sy, m_nWidth, m_nHeight, dest->m_nWidth, dest->m_nHeight)) return true;
+  const RECT& area = list.m_Area;
+  const int64_t x0 = std::max<int64_t>(dx, area.left), x1 = std::min<int64_t>(int64_t(dx) + w, area.right);
+  const int64_t y0 = std::max<int64_t>(dy, area.top), y1 = std::min<int64_t>(int64_t(dy) + h, area.bottom);
+  if (x0 >= x1 || y0 >= y1) return true;
+  const bool solid = key > 0xFFFFFF;  // no pixel can have it: every pixel is copied
+  if (!solid && !BuildRuns(key)) return false;
+  list.m_Layers.push_back(CBlitList::Layer{this, int(x0), int(y0), int(x1 - x0), int(y1 - y0), int(sx + x0 - dx),
+                                           int(sy + y0 - dy), key, solid, mirrored});
+  return true;
 }

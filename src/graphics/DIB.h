@@ -12,6 +12,14 @@ class CFile;
 // Colour values are 0x00BBGGRR; this key means that no colour is transparent.
 const COLORREF COLOUR_KEY_NONE = 0xFFFFFFFF;
 
+// Columns start .. end - 1 of one row.
+struct PixelRun {
+  int32_t start;
+  int32_t end;
+};
+
+class CBlitList;
+
 class CDIB {
  public:
   CDIB(int width, int height);
@@ -39,6 +47,10 @@ class CDIB {
   void Blit(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORREF key) const;
   // The same from the left-right mirror image: dest column dx + i gets column width - 1 - sx - i.
   void BlitMirrored(CDIB* dest, int dx, int dy, int w, int h, int sx, int sy, COLORREF key) const;
+  // Adds to the list, on top, the copy that Blit (mirrored: BlitMirrored) with these arguments makes into the
+  // list's destination. False when it cannot be composed in a list (a keyed picture whose pixels are not its
+  // own, or the destination itself); the list is then unchanged.
+  bool AddBlit(CBlitList& list, int dx, int dy, int w, int h, int sx, int sy, COLORREF key, bool mirrored) const;
 
   const BITMAPINFO* GetInfo() const { return m_pInfo; }
   BYTE* GetBits() const {
@@ -60,13 +72,11 @@ class CDIB {
   const BYTE* Address(int x, int y) const;
   bool BuildRuns(COLORREF key) const;
 
+  friend class CBlitList;
+
   // Runs of pixels that are not the key colour, per row from the top, for keyed blits of pictures whose
   // pixels are their own; forgotten whenever the pixels may have changed.
-  struct Run {
-    int32_t start;
-    int32_t end;
-  };
-  mutable std::vector<Run> m_Runs;
+  mutable std::vector<PixelRun> m_Runs;
   mutable std::vector<uint32_t> m_RowRuns;  // row y: runs m_RowRuns[y] .. m_RowRuns[y + 1]
   mutable COLORREF m_nRunsKey = 0;
   mutable bool m_bRunsValid = false;

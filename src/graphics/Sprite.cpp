@@ -1,5 +1,7 @@
 #include "graphics/Sprite.h"
 
+#include <algorithm>
+
 #include "app/Assert.h"
 
 namespace {
@@ -27,7 +29,7 @@ CSprite::CSprite() : CSprite(0, 0, nullptr) { m_nColourKey = COLOUR_KEY_DEFAULT;
 CSprite::~CSprite() {}
 
 void CSprite::GetRect(LPRECT rect) const {
-  if (rect) SetRect(rect, m_nX, m_nY, Edge(m_nX, GetWidth()), Edge(m_nY, GetHeight()));
+  if (rect) *rect = RECT{m_nX, m_nY, Edge(m_nX, GetWidth()), Edge(m_nY, GetHeight())};
 }
 
 int CSprite::GetX() const { return m_nX; }
@@ -35,16 +37,31 @@ int CSprite::GetY() const { return m_nY; }
 int CSprite::GetDepth() const { return m_nDepth; }
 void CSprite::SetDepth(int depth) { m_nDepth = depth; }
 
-void CSprite::Draw(CDIB* dest, const RECT* clip) {
-  if (!dest || !m_bVisible) return;
-  RECT r;
+bool CSprite::ClipRect(const RECT* clip, RECT& r) const {
   GetRect(&r);
-  if (clip && !IntersectRect(&r, &r, clip)) return;
-  if (IsRectEmpty(&r)) return;
+  if (clip) {
+    r.left = std::max(r.left, clip->left);
+    r.top = std::max(r.top, clip->top);
+    r.right = std::min(r.right, clip->right);
+    r.bottom = std::min(r.bottom, clip->bottom);
+  }
+  return r.left < r.right && r.top < r.bottom;
+}
+
+void CSprite::Draw(CDIB* dest, const RECT* clip) {
+  RECT r;
+  if (!dest || !m_bVisible || !ClipRect(clip, r)) return;
   if (m_bFlipped)
     BlitMirrored(dest, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left - m_nX, r.top - m_nY, m_nColourKey);
   else
     Blit(dest, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left - m_nX, r.top - m_nY, m_nColourKey);
+}
+
+bool CSprite::AddDraw(CBlitList& list, const RECT* clip) {
+  RECT r;
+  if (!m_bVisible || !ClipRect(clip, r)) return true;
+  return AddBlit(list, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left - m_nX, r.top - m_nY, m_nColourKey,
+                 m_bFlipped);
 }
 
 bool CSprite::Load(CFile& file) {
@@ -172,19 +189,28 @@ CFramedSprite::CFramedSprite(int serial, int stickerNumber)
 CFramedSprite::~CFramedSprite() {}
 
 void CFramedSprite::GetRect(LPRECT rect) const {
-  if (rect) SetRect(rect, m_nX, m_nY, Edge(m_nX, m_nFrameWidth), Edge(m_nY, m_nFrameHeight));
+  if (rect) *rect = RECT{m_nX, m_nY, Edge(m_nX, m_nFrameWidth), Edge(m_nY, m_nFrameHeight)};
+}
+
+bool CFramedSprite::ClipFrame(const RECT* clip, RECT& r, int& sx, int& sy) const {
+  if (!ClipRect(clip, r)) return false;
+  sx = r.left - m_nX + m_nColumn * m_nFrameWidth;
+  sy = r.top - m_nY + m_nRow * m_nFrameHeight;
+  return sx >= 0 && sx <= GetWidth() && sy >= 0 && sy <= GetHeight();
 }
 
 void CFramedSprite::Draw(CDIB* dest, const RECT* clip) {
-  if (!dest) return;
   RECT r;
-  GetRect(&r);
-  if (clip && !IntersectRect(&r, &r, clip)) return;
-  if (IsRectEmpty(&r)) return;
-  int sx = r.left - m_nX + m_nColumn * m_nFrameWidth;
-  int sy = r.top - m_nY + m_nRow * m_nFrameHeight;
-  if (sx >= 0 && sx <= GetWidth() && sy >= 0 && sy <= GetHeight())
+  int sx, sy;
+  if (dest && ClipFrame(clip, r, sx, sy))
     Blit(dest, r.left, r.top, r.right - r.left, r.bottom - r.top, sx, sy, m_nColourKey);
+}
+
+bool CFramedSprite::AddDraw(CBlitList& list, const RECT* clip) {
+  RECT r;
+  int sx, sy;
+  if (!ClipFrame(clip, r, sx, sy)) return true;
+  return AddBlit(list, r.left, r.top, r.right - r.left, r.bottom - r.top, sx, sy, m_nColourKey, false);
 }
 
 bool CFramedSprite::HitTest(int x, int y) {

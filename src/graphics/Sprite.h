@@ -25,6 +25,9 @@ class CSprite : public CDIB, public CSerializable {
   // Without telling the observer.
   virtual void SetDepth(int depth);
   virtual void Draw(CDIB* dest, const RECT* clip);
+  // Adds to the list what Draw into the list's destination with that clip copies; false when that cannot be
+  // composed in a list.
+  virtual bool AddDraw(CBlitList& list, const RECT* clip);
   virtual bool Load(CFile& file);
   virtual bool Load(const std::string& fileName);
   virtual void SetDefaultColourKey();
@@ -54,6 +57,9 @@ class CSprite : public CDIB, public CSerializable {
   CSpriteObserver* GetObserver() const { return m_pObserver; }
 
  protected:
+  // The sprite's rectangle within clip; false when nothing of it is there.
+  bool ClipRect(const RECT* clip, RECT& r) const;
+
   int m_nX;
   int m_nY;
   int m_nDepth;
@@ -73,6 +79,7 @@ class CFramedSprite : public CSprite {
   // {x, y, x + frame width, y + frame height}
   void GetRect(LPRECT rect) const override;
   void Draw(CDIB* dest, const RECT* clip) override;
+  bool AddDraw(CBlitList& list, const RECT* clip) override;
   bool HitTest(int x, int y) override;
   virtual int GetRows() const;
   virtual int GetColumns() const;
@@ -86,6 +93,9 @@ class CFramedSprite : public CSprite {
   virtual int GetFrameWidth() const;
 
  private:
+  // The frame's part within clip and where it starts in the picture; false when nothing is drawn.
+  bool ClipFrame(const RECT* clip, RECT& r, int& sx, int& sy) const;
+
   int m_nRows;
   int m_nColumns;
   int m_nRow;

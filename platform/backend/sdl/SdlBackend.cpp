@@ -198,10 +198,13 @@ class SdlBackend final : public tsy::user::Backend {
       // other threads (which may reach the X server after the window has gone).
       if (!X11InputWaiting(x11_) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
         pollfd p[2] = {{X11ConnectionFd(x11_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        poll(p, 2, timeoutMs);
-      }
-      uint64_t count;
-      while (read(wakeFd_, &count, sizeof count) > 0) {
+        const int ready = poll(p, 2, timeoutMs);
+        // Nothing came: nothing to read (a wake-up not yet seen is seen by the next wait).
+        if (ready == 0 && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return;
+        uint64_t count;
+        if (p[1].revents & POLLIN)
+          while (read(wakeFd_, &count, sizeof count) > 0) {
+          }
       }
       Poll();
       return;

@@ -56,19 +56,24 @@ if(NOT packed EQUAL 0 OR NOT packSize EQUAL offset)
 endif()
 file(WRITE ${SITE}/files.txt "${index}")
 
-# The service worker's cache is named after this build.
-file(MD5 ${SITE}/tessaly5.wasm wasm)
-file(MD5 ${SITE}/data.pack pack)
-string(MD5 version "${wasm}${pack}")
-file(READ ${PAGE}/sw.js worker)
-string(REPLACE "@VERSION@" "${version}" worker "${worker}")
-file(WRITE ${SITE}/sw.js "${worker}")
-
-# The home-screen icons, from the program's icon.
+# The home-screen icons, from the program's icon (without a date, so that a rebuild makes the same files).
 foreach(size 192 512)
   execute_process(COMMAND convert "${HOST}/artgen/res/tessaly.ico[0]" -filter point -resize ${size}x${size}
-                          ${SITE}/icon-${size}.png RESULT_VARIABLE made)
+                          -define png:exclude-chunks=date,time ${SITE}/icon-${size}.png RESULT_VARIABLE made)
   if(NOT made EQUAL 0)
     message(FATAL_ERROR "the icons cannot be made from ${HOST}/artgen/res/tessaly.ico")
   endif()
 endforeach()
+
+# The service worker's cache is named after every file of the site, so that a visitor gets any change.
+file(GLOB kept ${SITE}/*)
+list(SORT kept)
+set(sums "")
+foreach(f IN LISTS kept)
+  file(MD5 ${f} sum)
+  string(APPEND sums "${sum}")
+endforeach()
+string(MD5 version "${sums}")
+file(READ ${PAGE}/sw.js worker)
+string(REPLACE "@VERSION@" "${version}" worker "${worker}")
+file(WRITE ${SITE}/sw.js "${worker}")

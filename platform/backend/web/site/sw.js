@@ -9,7 +9,7 @@ const SITE = ["./", "index.html", "tessaly.js", "tessaly5.js", "tessaly5.wasm", 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await cache.addAll(SITE);
+    await cache.addAll(SITE.map((url) => new Request(url, { cache: "reload" })));  // not the HTTP cache's copies
     await self.skipWaiting();
   })());
 });

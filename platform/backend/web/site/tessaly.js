@@ -306,6 +306,7 @@
   };
 
   // --- Printing: the backend hands over a finished PDF.
+  let printFrame = null;
   page.deliverPdf = function (what, name, bytes) {
     const url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
     if (what === 0) {
@@ -316,16 +317,18 @@
       a.click();
       a.remove();
     } else {
-      const frame = document.createElement("iframe");
+      // One hidden frame at a time; the keys stay with the book once the browser's print closes.
+      if (printFrame) printFrame.remove();
+      const frame = printFrame = document.createElement("iframe");
       frame.style.cssText = "position:absolute;width:0;height:0;border:0";
       frame.src = url;
       frame.onload = () => {
         try {
-          frame.contentWindow.focus();
           frame.contentWindow.print();
         } catch (e) {
           window.open(url);
         }
+        canvas.focus();
       };
       document.body.appendChild(frame);
     }
