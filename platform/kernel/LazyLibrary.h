@@ -23,16 +23,16 @@ class LazyLibrary {
 
 }  // namespace tsy::kernel
 
-#define TSY_LAZY(library, R, name, params, args, failure)                                         \
-  extern "C" R name params {                                                                      \
-    using Function = R(*) params;                                                                 \
-    static const Function real = reinterpret_cast<Function>((library).Symbol(#name));             \
-    return real ? real args : (failure);                                                          \
+#define TSY_LAZY(library, R, name, params, args, failure)                             \
+  extern "C" R name params {                                                          \
+    using Function = R(*) params;                                                     \
+    static const Function real = reinterpret_cast<Function>((library).Symbol(#name)); \
+    return real ? real args : (failure);                                              \
   }
 
-#define TSY_LAZY_VOID(library, name, params, args)                                                \
-  extern "C" void name params {                                                                   \
-    using Function = void(*) params;                                                              \
-    static const Function real = reinterpret_cast<Function>((library).Symbol(#name));             \
-    if (real) real args;                                                                          \
+#define TSY_LAZY_VOID(library, name, params, args)                                    \
+  extern "C" void name params {                                                       \
+    using Function = void(*) params;                                                  \
+    static const Function real = reinterpret_cast<Function>((library).Symbol(#name)); \
+    if (real) real args;                                                              \
   }

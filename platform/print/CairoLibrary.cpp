@@ -21,8 +21,7 @@ TSY_LAZY_VOID(g_cairo, cairo_pdf_surface_set_metadata,
 TSY_LAZY_VOID(g_cairo, cairo_pdf_surface_set_size,
               (cairo_surface_t * surface, double width_in_points, double height_in_points),
               (surface, width_in_points, height_in_points))
-TSY_LAZY(g_cairo, cairo_status_t, cairo_surface_status, (cairo_surface_t * surface), (surface),
-         CAIRO_STATUS_NO_MEMORY)
+TSY_LAZY(g_cairo, cairo_status_t, cairo_surface_status, (cairo_surface_t * surface), (surface), CAIRO_STATUS_NO_MEMORY)
 TSY_LAZY_VOID(g_cairo, cairo_surface_flush, (cairo_surface_t * surface), (surface))
 TSY_LAZY_VOID(g_cairo, cairo_surface_mark_dirty, (cairo_surface_t * surface), (surface))
 TSY_LAZY_VOID(g_cairo, cairo_surface_finish, (cairo_surface_t * surface), (surface))
@@ -39,8 +38,7 @@ TSY_LAZY_VOID(g_cairo, cairo_set_source_rgb, (cairo_t * cr, double red, double g
 TSY_LAZY_VOID(g_cairo, cairo_set_source_surface, (cairo_t * cr, cairo_surface_t* surface, double x, double y),
               (cr, surface, x, y))
 TSY_LAZY(g_cairo, cairo_pattern_t*, cairo_get_source, (cairo_t * cr), (cr), nullptr)
-TSY_LAZY_VOID(g_cairo, cairo_pattern_set_filter, (cairo_pattern_t * pattern, cairo_filter_t filter),
-              (pattern, filter))
+TSY_LAZY_VOID(g_cairo, cairo_pattern_set_filter, (cairo_pattern_t * pattern, cairo_filter_t filter), (pattern, filter))
 TSY_LAZY_VOID(g_cairo, cairo_set_line_width, (cairo_t * cr, double width), (cr, width))
 TSY_LAZY_VOID(g_cairo, cairo_set_dash, (cairo_t * cr, const double* dashes, int num_dashes, double offset),
               (cr, dashes, num_dashes, offset))
