@@ -15,6 +15,9 @@ TSY_LAZY(g_freeType, FT_Error, FT_Init_FreeType, (FT_Library * alibrary), (alibr
 TSY_LAZY(g_freeType, FT_Error, FT_New_Face,
          (FT_Library library, const char* filepathname, FT_Long face_index, FT_Face* aface),
          (library, filepathname, face_index, aface), FT_Err_Cannot_Open_Resource)
+TSY_LAZY(g_freeType, FT_Error, FT_New_Memory_Face,
+         (FT_Library library, const FT_Byte* file_base, FT_Long file_size, FT_Long face_index, FT_Face* aface),
+         (library, file_base, file_size, face_index, aface), FT_Err_Cannot_Open_Resource)
 TSY_LAZY(g_freeType, FT_Error, FT_Set_Pixel_Sizes, (FT_Face face, FT_UInt pixel_width, FT_UInt pixel_height),
          (face, pixel_width, pixel_height), FT_Err_Invalid_Argument)
 TSY_LAZY(g_freeType, FT_Error, FT_Load_Char, (FT_Face face, FT_ULong char_code, FT_Int32 load_flags),
