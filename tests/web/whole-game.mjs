@@ -374,6 +374,11 @@ if (pass === "mouse") {
   peelAndStick(3, 10);
   shot("full-screen");
   xshot("full-screen");
+  // Escape there is the book's: it answers No (the browser leaves full screen when it is held).
+  key("c");
+  key("escape");
+  shot("full-screen-kept");
+  web(async () => check("Escape answered the book in full screen", await evaluate("!!document.fullscreenElement")));
   web(async () => {
     xdotool("mousemove", ...(await elementCentre("#fullscreen")));
     xdotool("click", 1);

@@ -230,9 +230,13 @@
   addEventListener("focus", activation);
   addEventListener("blur", activation);
 
+  // In full screen Escape stays the book's (it closes a card, answers No) where the browser lets the
+  // page keep it; the browser then leaves full screen when Escape is held.
   $("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen()
+      .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(["Escape"]))
+      .catch(() => {});
     canvas.focus();
   });
 
