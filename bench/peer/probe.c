@@ -1,7 +1,9 @@
 /* Screen and pointer probe for the peer benchmark (X11, shared-memory grabs, XTest input).
  *   probe usable STABLE_MS TIMEOUT_MS -- CMD ARGS...   starts CMD; prints "pid PID" and
  *       "usable SECONDS": when the screen first showed a picture (not one colour) that then
- *       stayed unchanged for STABLE_MS
+ *       stayed unchanged for STABLE_MS; with PROBE_FRAMES set, each change of the screen on
+ *       standard error ("frame SECONDS uniform|picture"), and when PROBE_FRAMES names a folder,
+ *       each changed screen there as a picture (frame-SECONDS.ppm)
  *   probe latency MOVES X Y DX REGION                 moves the pointer in a zigzag from X,Y (DX
  *       across, 3 px down each move); prints the milliseconds from each move to the first change
  *       of the REGION-sized square around the pointer, one a line
@@ -23,6 +25,7 @@
 #include <string.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,11 +77,33 @@ static uint64_t grab_hash(Grab *g, int x, int y, int *uniform) {
   return h;
 }
 
+static void save_frame(Grab *g, const char *folder, double t) {
+  char path[4096];
+  snprintf(path, sizeof path, "%s/frame-%07.4f.ppm", folder, t);
+  FILE *f = fopen(path, "wb");
+  if (!f) return;
+  int w = g->image->width, h = g->image->height;
+  fprintf(f, "P6\n%d %d\n255\n", w, h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t *row = (const uint32_t *)(g->image->data + (size_t)y * g->image->bytes_per_line);
+    for (int x = 0; x < w; ++x) {
+      unsigned char rgb[3] = {(unsigned char)(row[x] >> 16), (unsigned char)(row[x] >> 8), (unsigned char)row[x]};
+      fwrite(rgb, 1, 3, f);
+    }
+  }
+  fclose(f);
+}
+
 static int usable(int argc, char **argv) {
   double stable = atof(argv[2]) / 1000, timeout = atof(argv[3]) / 1000;
   Grab g;
   grab_init(&g, screen_w, screen_h);
+  const char *frames_to = getenv("PROBE_FRAMES");
+  const int frames = frames_to != NULL;
+  struct stat st;
+  const int save = frames && stat(frames_to, &st) == 0 && S_ISDIR(st.st_mode);
   double start = now_s();
+  if (frames) fprintf(stderr, "start %.6f\n", start);
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
@@ -94,7 +119,12 @@ static int usable(int argc, char **argv) {
     double t = now_s();
     int uniform;
     uint64_t h = grab_hash(&g, 0, 0, &uniform);
+    if (frames && h != last) {
+      fprintf(stderr, "frame %.4f %s\n", t - start, uniform ? "uniform" : "picture");
+      if (save) save_frame(&g, frames_to, t - start);
+    }
     if (uniform) {
+      last = h;
       have = 0;
     } else if (!have || h != last) {
       last = h;

@@ -1,7 +1,10 @@
-// An open file behind a file handle.
+// An open file behind a file handle: a file of the file system (fd), or its bytes in memory.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -20,6 +23,15 @@ struct FileObject : Object {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string path;
+
+  // A file held in memory (fd is then -1): its bytes, and the handle's position in them. The bytes
+  // are the backend's (kernel/FileHooks.h) or, for a small file read at once, the handle's own.
+  bool held = false;
+  const unsigned char* memory = nullptr;
+  uint64_t memorySize = 0;
+  std::shared_ptr<const std::vector<unsigned char>> owned;
+  uint64_t position = 0;
+  std::mutex positionLock;
 };
 
 }  // namespace tsy::kernel

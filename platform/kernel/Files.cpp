@@ -1,12 +1,15 @@
 // Files, directories and the current directory.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,11 +44,24 @@ bool SharingViolation(dev_t dev, ino_t ino, DWORD access, DWORD share) {
   return false;
 }
 
+// The handle's position (-1 with errno on failure), and moving it.
+int64_t Position(FileObject& file) {
+  if (!file.held) return lseek(file.fd, 0, SEEK_CUR);
+  std::lock_guard<std::mutex> guard(file.positionLock);
+  return static_cast<int64_t>(file.position);
+}
+
+bool MoveTo(FileObject& file, int64_t at) {
+  if (!file.held) return lseek(file.fd, static_cast<off_t>(at), SEEK_SET) >= 0;
+  std::lock_guard<std::mutex> guard(file.positionLock);
+  file.position = static_cast<uint64_t>(at);
+  return true;
+}
+
 // A synchronous handle given an OVERLAPPED reads and writes at its offset.
-bool SeekToOverlapped(const FileObject& file, const OVERLAPPED* overlapped) {
+bool SeekToOverlapped(FileObject& file, const OVERLAPPED* overlapped) {
   if (!overlapped) return true;
-  const off_t at = (static_cast<off_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset;
-  return lseek(file.fd, at, SEEK_SET) >= 0;
+  return MoveTo(file, (static_cast<int64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
 }
 
 // For tests: TSY_FAULT_REPLACE="N:fail" makes the Nth file replacement of the process fail as on a
@@ -94,22 +110,106 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
   return file;
 }
 
+// path made absolute against the current folder (as it is when that cannot be had).
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
 std::atomic<FileChangedHook> g_fileChanged{nullptr};
 
 void Changed(const std::string& path) {
   FileChangedHook hook = g_fileChanged.load();
-  if (!hook) return;
-  if (!path.empty() && path[0] == '/') {
-    hook(path);
+  if (hook) hook(Absolute(path));
+}
+
+std::atomic<MemoryFileLookup> g_memoryFiles{nullptr};
+
+// True with the held file when the backend holds path (a path of PosixPath's).
+bool Held(const std::string& path, MemoryFile* file) {
+  MemoryFileLookup lookup = g_memoryFiles.load();
+  return lookup && !path.empty() && lookup(Absolute(path), file);
+}
+
+// The share check and the registration of a new handle are one step.
+std::mutex g_opening;
+
+HANDLE OpenHeld(const std::string& path, const MemoryFile& held, DWORD access, DWORD share, DWORD disposition) {
+  const bool write = access & (GENERIC_WRITE | GENERIC_ALL);
+  switch (disposition) {
+    case CREATE_NEW:
+      SetLastError(ERROR_FILE_EXISTS);
+      return INVALID_HANDLE_VALUE;
+    case OPEN_EXISTING:
+    case OPEN_ALWAYS:
+      if (!write) break;
+      [[fallthrough]];
+    case CREATE_ALWAYS:
+    case TRUNCATE_EXISTING:
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+  // Held files share one device of their own; the path names the file.
+  const dev_t dev = static_cast<dev_t>(-1);
+  const ino_t ino = static_cast<ino_t>(std::hash<std::string>()(Absolute(path)));
+  std::lock_guard<std::mutex> guard(g_opening);
+  if (SharingViolation(dev, ino, access, share)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto file = std::make_shared<FileObject>();
+  file->held = true;
+  file->memory = held.data;
+  file->memorySize = held.size;
+  file->access = access;
+  file->share = share;
+  file->dev = dev;
+  file->ino = ino;
+  file->path = path;
+  HANDLE h = Register(file);
+  SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+// A small file that nobody may change while a handle reads it (no FILE_SHARE_WRITE) is read at once:
+// the handle then reads from its copy and asks the system nothing more (where each call is dear, as
+// in the browser, a reader of many small pieces costs one call instead of one a piece).
+constexpr off_t kReadAtOnce = 1 << 20;
+
+void TakeBytes(FileObject& file, size_t size) {
+  auto bytes = std::make_shared<std::vector<unsigned char>>(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = read(file.fd, bytes->data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got != size) {
+    lseek(file.fd, 0, SEEK_SET);  // the file changed meanwhile: read as it goes
     return;
   }
-  char cwd[PATH_MAX];
-  hook(getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path);
+  close(file.fd);
+  file.fd = -1;
+  file.held = true;
+  file.memory = bytes->data();
+  file.memorySize = size;
+  file.owned = std::move(bytes);
 }
 
 }  // namespace
 
 void tsy::kernel::SetFileChangedHook(FileChangedHook hook) { g_fileChanged.store(hook); }
+
+void tsy::kernel::SetMemoryFiles(MemoryFileLookup lookup) { g_memoryFiles.store(lookup); }
+
+bool tsy::kernel::FindMemoryFile(const std::string& path, MemoryFile* file) {
+  return Held(PosixPath(path.c_str()), file);
+}
 
 void tsy::kernel::SetReadFallback(const std::string& folder) {
   std::lock_guard<std::mutex> guard(g_fallbackLock);
@@ -130,6 +230,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   const bool read = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL);
   const bool write = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
   std::string path = PosixPath(lpFileName);
+  MemoryFile held;
+  if (Held(path, &held)) return OpenHeld(path, held, dwDesiredAccess, dwShareMode, dwCreationDisposition);
   if (!write && dwCreationDisposition == OPEN_EXISTING) path = WithReadFallback(path);
   int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
   bool truncate = false;
@@ -165,9 +267,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return INVALID_HANDLE_VALUE;
   }
 
-  // The share check and the registration of the new handle are one step.
-  static std::mutex opening;
-  std::lock_guard<std::mutex> guard(opening);
+  std::lock_guard<std::mutex> guard(g_opening);
   int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) {
     FailErrno(path);
@@ -200,6 +300,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   file->dev = st.st_dev;
   file->ino = st.st_ino;
   file->path = path;
+  if (!write && !(dwShareMode & FILE_SHARE_WRITE) && S_ISREG(st.st_mode) && st.st_size <= kReadAtOnce)
+    TakeBytes(*file, static_cast<size_t>(st.st_size));
   HANDLE h = Register(file);
   const bool reportsExisting = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS;
   SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -222,7 +324,14 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
   if (!SeekToOverlapped(*file, lpOverlapped)) return FailErrno(file->path);
   char* out = static_cast<char*>(lpBuffer);
   DWORD total = 0;
-  while (total < nNumberOfBytesToRead) {
+  if (file->held) {
+    std::lock_guard<std::mutex> guard(file->positionLock);
+    const uint64_t at = std::min(file->position, file->memorySize);
+    total = static_cast<DWORD>(std::min<uint64_t>(file->memorySize - at, nNumberOfBytesToRead));
+    if (total > 0) memcpy(out, file->memory + at, total);
+    file->position = at + total;
+  }
+  while (!file->held && total < nNumberOfBytesToRead) {
     ssize_t n = read(file->fd, out + total, nNumberOfBytesToRead - total);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -283,11 +392,11 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
       base = 0;
       break;
     case FILE_CURRENT:
-      base = lseek(file->fd, 0, SEEK_CUR);
+      base = Position(*file);
       break;
     case FILE_END: {
       struct stat st;
-      base = fstat(file->fd, &st) == 0 ? st.st_size : -1;
+      base = file->held ? static_cast<int64_t>(file->memorySize) : fstat(file->fd, &st) == 0 ? st.st_size : -1;
       break;
     }
     default:
@@ -307,7 +416,7 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
-  if (lseek(file->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+  if (!MoveTo(*file, target)) {
     FailErrno(file->path);
     return INVALID_SET_FILE_POINTER;
   }
@@ -321,11 +430,11 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
   auto file = FileOf(hFile);
   if (!file) return INVALID_FILE_SIZE;
   struct stat st;
-  if (fstat(file->fd, &st) != 0) {
+  if (!file->held && fstat(file->fd, &st) != 0) {
     FailErrno(file->path);
     return INVALID_FILE_SIZE;
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t size = file->held ? file->memorySize : static_cast<uint64_t>(st.st_size);
   if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
   const DWORD low = static_cast<DWORD>(size & 0xFFFFFFFF);
   if (low == INVALID_FILE_SIZE) SetLastError(NO_ERROR);
@@ -365,8 +474,9 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   const std::string path = PosixPath(lpFileName);
+  MemoryFile held;
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (Held(path, &held) || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -383,6 +493,11 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
   if (ReplacementFault()) return FALSE;
   const std::string from = PosixPath(lpExistingFileName);
   const std::string to = PosixPath(lpNewFileName);
+  MemoryFile held;
+  if (Held(from, &held) || Held(to, &held)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   struct stat st;
   if (lstat(from.c_str(), &st) != 0) return FailErrno(from);
   if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
@@ -416,6 +531,8 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     return INVALID_FILE_ATTRIBUTES;
   }
   const std::string path = PosixPath(lpFileName);
+  MemoryFile held;
+  if (Held(path, &held)) return FILE_ATTRIBUTE_READONLY;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     FailErrno(path);

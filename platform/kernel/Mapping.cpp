@@ -1,9 +1,11 @@
 // File mappings and views; named sections shared between processes.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,7 +36,9 @@ struct MappingObject : Object {
     }
   }
   int fd = -1;
-  int lockFd = -1;  // a shared flock while this process holds the named section
+  const unsigned char* memory = nullptr;                    // a section of a file held in memory (fd is then -1)
+  std::shared_ptr<const std::vector<unsigned char>> owned;  // those bytes, when they are a handle's own
+  int lockFd = -1;                                          // a shared flock while this process holds the named section
   std::string lockPath;
   std::string memoryPath;
   uint64_t size = 0;
@@ -45,11 +49,13 @@ struct View {
   void* base;
   size_t length;
   std::shared_ptr<MappingObject> mapping;  // a view keeps its section alive
+  bool inMemory = false;                   // not mapped: the held file's bytes, or a copy of them
+  bool copied = false;
 };
 
 struct Views {
   std::mutex lock;
-  std::unordered_map<const void*, View> views;
+  std::unordered_multimap<const void*, View> views;  // views of a held file's bytes may share a base
 };
 
 Views& TheViews() {
@@ -171,14 +177,24 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
   if (!file) return Fail(ERROR_INVALID_HANDLE);
   if (!file->CanRead() || (protect == PAGE_READWRITE && !file->CanWrite())) return Fail(ERROR_ACCESS_DENIED);
   struct stat st;
-  if (fstat(file->fd, &st) != 0) return Fail(ErrorFromErrno(errno, file->path));
-  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  if (!file->held && fstat(file->fd, &st) != 0) return Fail(ErrorFromErrno(errno, file->path));
+  const uint64_t fileSize = file->held ? file->memorySize : static_cast<uint64_t>(st.st_size);
   if (size == 0) {
     if (fileSize == 0) return Fail(ERROR_FILE_INVALID);
     size = fileSize;
   } else if (size > fileSize) {
     if (protect != PAGE_READWRITE) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     if (ftruncate(file->fd, static_cast<off_t>(size)) != 0) return Fail(ErrorFromErrno(errno, file->path));
+  }
+  if (file->held) {
+    auto mapping = std::make_shared<MappingObject>();
+    mapping->memory = file->memory;
+    mapping->owned = file->owned;
+    mapping->size = size;
+    mapping->protect = protect;
+    HANDLE h = Register(mapping);
+    SetLastError(ERROR_SUCCESS);
+    return h;
   }
   int fd = dup(file->fd);
   if (fd < 0) return Fail(ErrorFromErrno(errno, file->path));
@@ -206,13 +222,26 @@ LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DW
   uint64_t length = dwNumberOfBytesToMap ? dwNumberOfBytesToMap : mapping->size - offset;
   if (length > mapping->size - offset) return Fail(ERROR_ACCESS_DENIED);
 
+  if (mapping->memory) {
+    // A held file: its own bytes to read, a copy to change.
+    void* base = const_cast<unsigned char*>(mapping->memory + offset);
+    if (copy) {
+      base = std::malloc(static_cast<size_t>(length));
+      if (!base) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+      std::memcpy(base, mapping->memory + offset, static_cast<size_t>(length));
+    }
+    Views& v = TheViews();
+    std::lock_guard<std::mutex> guard(v.lock);
+    v.views.emplace(base, View{base, static_cast<size_t>(length), mapping, true, copy});
+    return base;
+  }
   const int prot = (write || copy) ? PROT_READ | PROT_WRITE : PROT_READ;
   void* base = mmap(nullptr, static_cast<size_t>(length), prot, copy ? MAP_PRIVATE : MAP_SHARED, mapping->fd,
                     static_cast<off_t>(offset));
   if (base == MAP_FAILED) return Fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED);
   Views& v = TheViews();
   std::lock_guard<std::mutex> guard(v.lock);
-  v.views[base] = View{base, static_cast<size_t>(length), mapping};
+  v.views.emplace(base, View{base, static_cast<size_t>(length), mapping});
   return base;
 }
 
@@ -229,6 +258,9 @@ BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
     view = std::move(it->second);
     v.views.erase(it);
   }
-  munmap(view.base, view.length);
+  if (!view.inMemory)
+    munmap(view.base, view.length);
+  else if (view.copied)
+    std::free(view.base);
   return TRUE;
 }

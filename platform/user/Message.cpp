@@ -249,6 +249,8 @@ bool RunOnUiThread(std::function<void()> fn, int timeoutMs) {
   return done->cv.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return done->finished; });
 }
 
+bool PaintPending() { return PendingPaint(nullptr) != nullptr; }
+
 IdleState Idle() {
   State& s = S();
   std::lock_guard<std::mutex> guard(s.lock);

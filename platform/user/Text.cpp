@@ -9,6 +9,7 @@
 
 #include "gdi/GdiInternal.h"
 #include "UserState.h"
+#include "kernel/FileHooks.h"
 #include "kernel/Trace.h"
 
 namespace {
@@ -61,7 +62,13 @@ Font& TheFont() {
     }
     std::string path;
     int index = 0;
-    if (!SansSerifFile(&path, &index) || FT_New_Face(f->library, path.c_str(), index, &f->face) != 0) {
+    tsy::kernel::MemoryFile held;  // a font the kernel holds in memory is read from there
+    const bool opened =
+        SansSerifFile(&path, &index) &&
+        (tsy::kernel::FindMemoryFile(path, &held)
+             ? FT_New_Memory_Face(f->library, held.data, static_cast<FT_Long>(held.size), index, &f->face)
+             : FT_New_Face(f->library, path.c_str(), index, &f->face)) == 0;
+    if (!opened) {
       f->face = nullptr;
       tsy::Trace("user", "fontconfig finds no sans-serif font (install fonts-dejavu-core); text is not drawn");
       return f;

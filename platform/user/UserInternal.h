@@ -96,6 +96,8 @@ bool WaitUntilSettled(int timeoutMs);
 
 // The first top-level window the program created and still has (the "main window"); null when none.
 HWND MainWindow();
+// Whether a shown window waits for its WM_PAINT (what the program shows is not all drawn yet).
+bool PaintPending();
 
 // Runs a modal loop until *done is true or WM_QUIT arrives (reposted, returns false). The owner's top-level
 // window is disabled for the time of the loop; every window keeps getting its messages. hwndDialog (may be

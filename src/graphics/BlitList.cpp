@@ -37,6 +37,15 @@ bool CBlitList::Compose(const CDIB* background) {
   return true;
 }
 
+namespace {
+// The background from column x to the end of the row, and padding bytes past it.
+template <class Copy>
+TSY_INLINE void FinishRow(BYTE* out, const BYTE* back, int x, int right, size_t padding) {
+  if (x < right) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(right - x) * 3);
+  if (padding) std::memcpy(out + size_t(right) * 3, back + size_t(right) * 3, padding);
+}
+}  // namespace
+
 // One picture's runs of a row, left to right, and with them the background between them from column x, up to
 // where the background is painted; returns how far the background is painted then.
 template <class Copy>
@@ -128,11 +137,7 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
     std::memcpy(out, back, size_t(y1 - 1 - y0) * outStride + (y0 == m_Area.top ? size_t(right) * 3 : outStride));
     return;
   }
-  // The background from column x to the end of the row.
-  auto finish = [&](int y, int x) {
-    if (x < right) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(right - x) * 3);
-    if (padding && y != m_Area.top) std::memcpy(out + size_t(right) * 3, back + size_t(right) * 3, padding);
-  };
+  const int top = m_Area.top;
   const Cluster* const clusters = m_Clusters.data();
   const size_t count = m_Clusters.size();
   if (count == 1 && clusters[0].only && !clusters[0].only->solid && !clusters[0].only->mirrored) {
@@ -151,7 +156,7 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
         Copy::Copy(out + size_t(from) * 3, row + size_t(from - shift) * 3, size_t(to - from) * 3);
         x = to;
       }
-      finish(y, x);
+      FinishRow<Copy>(out, back, x, right, y != top ? padding : 0);
     }
     return;
   }
@@ -160,7 +165,7 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
     for (size_t i = 0; i < count; ++i)
       x = clusters[i].only ? PaintRuns<Copy>(*clusters[i].only, x, back, out)
                            : PaintCluster<Copy>(clusters[i], x, back, out);
-    finish(y, x);
+    FinishRow<Copy>(out, back, x, right, y != top ? padding : 0);
     for (Part& p : m_Parts) {
       p.row += p.stride;
       if (p.rowRuns) --p.rowRuns;

@@ -23,7 +23,7 @@ CSpriteList::~CSpriteList() { DeleteAll(); }
 
 bool CSpriteList::Insert(CSprite* sprite) {
   sprite->SetObserver(&m_Observer);
-  m_Sprites.push_front(sprite);
+  m_Sprites.insert(m_Sprites.begin(), sprite);
   std::stable_sort(m_Sprites.begin(), m_Sprites.end(),
                    [](const CSprite* a, const CSprite* b) { return a->GetDepth() < b->GetDepth(); });
   int depth = 11;
@@ -52,7 +52,7 @@ void CSpriteList::Reorder(CSprite* sprite) {
 void CSpriteList::DeleteAll() {
   while (!m_Sprites.empty()) {
     CSprite* s = m_Sprites.front();
-    m_Sprites.pop_front();
+    m_Sprites.erase(m_Sprites.begin());
     delete s;
   }
   m_nWalk = 0;

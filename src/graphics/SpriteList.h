@@ -1,7 +1,7 @@
 // The page's sprites in stacking order; observer of every sprite it holds.
 #pragma once
 
-#include <deque>
+#include <vector>
 
 #include "graphics/Sprite.h"
 
@@ -47,7 +47,7 @@ class CSpriteList {
   CSpriteList& operator=(const CSpriteList&) = delete;
 
  private:
-  std::deque<CSprite*> m_Sprites;  // front: top of the stack
+  std::vector<CSprite*> m_Sprites;  // front: top of the stack
   CSpriteListObserver m_Observer;
   size_t m_nWalk;  // next index Prev returns is m_nWalk - 1
   size_t m_nFirst;

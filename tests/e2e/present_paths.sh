@@ -13,13 +13,13 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The options file: the help was seen.
 printf '\x08\x00\x00\x00TSYGOPTN\x00\x05\x00\x00\x00\x00\x00\x00' > options05.dta
 
-# Shots once the screen stopped changing.
+# Shots once the screen shows a picture (not the black of a window still starting) that stopped changing.
 still() {
   local previous="" now
   for _ in $(seq 40); do
     import -window root "$1"
     now=$(md5sum < "$1")
-    [ "$now" = "$previous" ] && return 0
+    [ "$now" = "$previous" ] && [ "$(convert "$1" -format %k info:)" -gt 1 ] && return 0
     previous=$now
     sleep 0.3
   done

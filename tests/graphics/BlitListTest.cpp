@@ -39,7 +39,7 @@ struct RandomPage {
   explicit RandomPage(unsigned seed) : random(seed), view(kNoAnimViewLinks) {
     view.SetDocument(&doc);
     doc.SetView(&view);
-    const bool whole = random() % 8 == 0;  // the size of the page
+    const bool whole = random() % 16 == 0;  // the size of the page
     const int w = whole ? 844 : 8 + int(random() % 150);
     const int h = whole ? 588 : 4 + int(random() % 100);
     CDIB* background = new CDIB(w, h);
@@ -160,11 +160,10 @@ TEST(RowCopyTest, CopiesExactlyTheBytesAsked) {
     for (size_t n : lengths)
       for (size_t offset = 0; offset < 32; offset += 5) {
         std::fill(to.begin(), to.end(), BYTE(0xA5));
+        std::vector<BYTE> expected = to;
+        std::copy(from.begin() + 100 + offset, from.begin() + 100 + offset + n, expected.begin() + 64 + offset);
         copy(to.data() + 64 + offset, from.data() + 100 + offset, n);
-        for (size_t i = 0; i < to.size(); ++i) {
-          const bool inside = i >= 64 + offset && i < 64 + offset + n;
-          ASSERT_EQ(to[i], inside ? from[i - 64 + 100] : BYTE(0xA5)) << "length " << n << " offset " << offset;
-        }
+        ASSERT_EQ(to, expected) << "length " << n << " offset " << offset;
       }
 }
 

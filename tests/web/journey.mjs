@@ -1,7 +1,8 @@
 // The web build in headless Chromium, driven like a child would: mouse, keys and touch.
-//   node journey.mjs URL OUT X Y
+//   node journey.mjs URL OUT X Y SILENT_URL
 // URL serves the site; OUT receives the screenshots (the canvas at scale 1) and the stored files;
-// X Y is the screen point where the rooster (sheet 2, button 2) is dropped onto its place.
+// X Y is the screen point where the rooster (sheet 2, button 2) is dropped onto its place;
+// SILENT_URL serves the same site without the music file.
 // It plays the first-start journey, reloads, sticks with touch, listens to the mix and opens a second
 // tab. Screens and files are compared with the Linux build's by the run script.
 import { execFileSync } from "node:child_process";
@@ -9,7 +10,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 
-const [url, out, dropX, dropY] = process.argv.slice(2);
+const [url, out, dropX, dropY, silentUrl] = process.argv.slice(2);
 const X = Number(dropX), Y = Number(dropY);
 const REST = [1016, 8];  // where the pointer covers no control
 const failures = [];
@@ -213,6 +214,24 @@ try {
     await listener.close();
     if (!stats) throw new Error("no audio worklet");
     if (stats.loudFrames < stats.sampleRate) throw new Error(`only ${stats.loudFrames} loud frames of ${stats.frames}`);
+  });
+
+  // --- Without music the browser's audio path rests after a silence; a sound wakes it and is heard.
+  await check("audio: a silence rests the audio path and a sound after it is heard", async () => {
+    const listener = await browser.newContext(plain);
+    await listener.addInitScript(() => {
+      const Context = window.AudioContext;
+      window.AudioContext = function (...a) { return (window.audioContext = new Context(...a)); };
+    });
+    const tab = await listener.newPage();
+    await tab.goto(silentUrl);
+    await opened(tab);
+    await tab.keyboard.press("Enter");
+    await settle(tab);
+    await tab.waitForFunction(() => window.audioContext && audioContext.state === "suspended", null, { timeout: 10000 });
+    await tab.mouse.click(245, 41);  // a sheet: its sound
+    await tab.waitForFunction(async () => (await tessalyPage.audioStats()).loudFrames > 0, null, { timeout: 5000, polling: 100 });
+    await listener.close();
   });
 
   // --- The book taken to the second tab: the first lets go of it and then says where it is.

@@ -27,9 +27,19 @@ class ScreenScaler {
   static std::vector<Tap> Taps(int src, int dst, bool nearest);
   // The destination span [*from, *to) whose taps reach source [lo, hi).
   static void Span(const std::vector<Tap>& taps, int lo, int hi, int* from, int* to);
+  // Source row `row` mixed across into the columns [x0, x1) of a row buffer; each source row once a call.
+  const uint32_t* Across(const uint32_t* src, int srcPitch, int row, int x0, int x1, int slot) const;
 
   int m_x = 0, m_y = 0, m_outW = 0, m_outH = 0;
   std::vector<Tap> m_columns, m_rows;
+  // Per column, for each of its four bytes, the weights of the first and the second pixel (16 bits
+  // each, in pairs as the mixing reads them); and the bytes the mix keeps.
+  std::vector<uint16_t> m_columnWeights;
+  std::vector<uint32_t> m_columnKeep;
+  bool m_mixesColumns = false;  // some column lies between two source pixels
+  // Two source rows already mixed across (the upper and the lower of an output row), and which they are.
+  mutable std::vector<uint32_t> m_across[2];
+  mutable int m_acrossRow[2] = {-1, -1};
 };
 
 }  // namespace tsy::backend::sdl

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "ScreenScaler.h"
+#include "VideoEnvironment.h"
 
 #include "gdi/GdiInternal.h"
 #include "X11Size.h"
@@ -112,7 +113,12 @@ class SdlBackend final : public tsy::user::Backend {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    int started;
+    {
+      VideoEnvironment environment;
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (started != 0) {
       tsy::Trace("sdl", "SDL video cannot start: %s", SDL_GetError());
       return false;
     }
@@ -153,6 +159,7 @@ class SdlBackend final : public tsy::user::Backend {
     if (trace_) tsy::Trace("sdl", "presenting through %s", surface_ ? "the window surface" : "a renderer");
     wakeEvent_ = SDL_RegisterEvents(1);
 #ifdef TSY_HAVE_X11
+    X11BlackBackground(window_);
     x11_ = X11Connection(window_);
     if (x11_) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 #endif
@@ -222,8 +229,23 @@ class SdlBackend final : public tsy::user::Backend {
   }
 
   int Present() override {
+    int wait = PresentFrame();
+    if (fullScreenAsked_) {
+      // The window manager's answer to the full-screen request is looked at by its deadline.
+      const int left = static_cast<int>(fullScreenDeadline_ - SDL_GetTicks());
+      if (left <= 0) {
+        CheckFullScreen(true);
+      } else if (wait < 0 || left < wait) {
+        wait = left;
+      }
+    }
+    return wait;
+  }
+
+  int PresentFrame() {
     RECT d;
-    if (tsy::gdi::Screen().TakeDirty(&d)) {
+    const bool drew = tsy::gdi::Screen().TakeDirty(&d);
+    if (drew) {
       if (!pending_) {
         pendingRect_ = d;
         pending_ = true;
@@ -242,6 +264,19 @@ class SdlBackend final : public tsy::user::Backend {
     if (settling && (!surface_ || now - lastPresent_ >= static_cast<Uint32>(refreshMs_))) needFrame_ = true;
     if (!pending_ && !needFrame_) return settling ? static_cast<int>(refreshMs_ - (now - lastPresent_)) : -1;
     if (!shown_) return -1;
+    if (holdFirstFrame_) {
+      // The first frame is the program's first picture whole: not the empty screen before it, nor
+      // its first part while the program is still drawing (its windows painting one by one).
+      drawnSinceShown_ = drawnSinceShown_ || drew;
+      if ((!drawnSinceShown_ || tsy::user::PaintPending()) && static_cast<int32_t>(holdUntil_ - now) > 0)
+        return static_cast<int>(holdUntil_ - now);
+      holdFirstFrame_ = false;
+    }
+    if (!mapped_) {
+      // Shown without taking the display: the window appears with its first frame.
+      Map();
+      Relayout();
+    }
     if (surface_) return PresentSurface(settling);
     if (!texture_) return -1;
     if (presents_ > 0 && now - lastPresent_ < static_cast<Uint32>(refreshMs_))
@@ -273,7 +308,7 @@ class SdlBackend final : public tsy::user::Backend {
     if (g_windowed) {
       // An ordinary window the family may size; the screen is scaled into it.
       SDL_SetWindowResizable(window_, SDL_TRUE);
-      SDL_ShowWindow(window_);
+      Map();
       SDL_RaiseWindow(window_);
       Relayout();
       return true;
@@ -284,21 +319,21 @@ class SdlBackend final : public tsy::user::Backend {
     int display = SDL_GetWindowDisplayIndex(window_);
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return false;
     // Without a window manager nobody answers a full-screen request: a borderless window of the
-    // display's size at once. A window manager that does not answer in time gets the same.
+    // display's size at once. A window manager that has not answered by the deadline gets the same.
+    // Nothing waits for the answer: the program goes on drawing, and the answer relays the screen out.
     bool manager = true;
 #ifdef TSY_HAVE_X11
     manager = X11HasWindowManager(window_);
 #endif
-    SDL_ShowWindow(window_);
-    if (manager) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (!manager || !WaitForSize(bounds.w, bounds.h, 600)) {
-      SDL_SetWindowFullscreen(window_, 0);
-      SDL_SetWindowBordered(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, bounds.w, bounds.h);
-      SDL_RaiseWindow(window_);
-      WaitForSize(bounds.w, bounds.h, 600);
-      borderless_ = true;
+    fullScreenBounds_ = bounds;
+    if (manager) {
+      AskFullScreen(true);
+      Map();
+      fullScreenAsked_ = true;
+      fullScreenDeadline_ = SDL_GetTicks() + 600;
+      CheckFullScreen(false);
+    } else {
+      Borderless();
     }
     taken_ = true;
     Relayout();
@@ -308,11 +343,12 @@ class SdlBackend final : public tsy::user::Backend {
   void RestoreDisplayMode() override {
     if (!taken_) return;
     taken_ = false;
+    fullScreenAsked_ = false;
     if (borderless_) {
       SDL_SetWindowBordered(window_, SDL_TRUE);
       borderless_ = false;
     } else {
-      SDL_SetWindowFullscreen(window_, 0);
+      AskFullScreen(false);
     }
     SDL_SetWindowSize(window_, savedW_, savedH_);
     SDL_SetWindowPosition(window_, savedX_, savedY_);
@@ -349,7 +385,9 @@ class SdlBackend final : public tsy::user::Backend {
       titled_ = main;
     }
     if (shown && !was) {
-      SDL_ShowWindow(window_);
+      // A window that is to take the whole display is first mapped when it does, at its size.
+      if (g_windowed || taken_ || mapped_) Map();
+      HoldFirstFrame();
       needFrame_ = true;
       refreshUntil_ = SDL_GetTicks() + 500;
     }
@@ -378,7 +416,8 @@ class SdlBackend final : public tsy::user::Backend {
     Relayout();
     if (!shown_) {
       shown_ = true;
-      SDL_ShowWindow(window_);
+      Map();
+      HoldFirstFrame();
     }
   }
 
@@ -437,6 +476,60 @@ class SdlBackend final : public tsy::user::Backend {
 #endif
   }
 
+  void Map() {
+    SDL_ShowWindow(window_);
+    mapped_ = true;
+  }
+
+  // Until the program has drawn and stopped drawing (at most a while), the window shows nothing.
+  void HoldFirstFrame() {
+    if (presents_ > 0) return;
+    holdFirstFrame_ = true;
+    drawnSinceShown_ = false;
+    holdUntil_ = SDL_GetTicks() + 250;
+  }
+
+  // A borderless window of the display's size, for a display without a window manager or with one
+  // that did not make the window full screen.
+  void Borderless() {
+    const SDL_Rect& b = fullScreenBounds_;
+    AskFullScreen(false);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, b.x, b.y);
+    SDL_SetWindowSize(window_, b.w, b.h);
+    Map();
+    SDL_RaiseWindow(window_);
+    borderless_ = true;
+  }
+
+  // On X the window manager is asked directly and not waited for (SDL waits for its answer, or a
+  // while when there is nothing to answer). A window not yet mapped gets the display's size and place
+  // first, so that it covers whatever the window manager puts around it when it maps.
+  void AskFullScreen(bool fullScreen) {
+#ifdef TSY_HAVE_X11
+    if (fullScreen && !mapped_)
+      X11Place(window_, fullScreenBounds_.x, fullScreenBounds_.y, fullScreenBounds_.w, fullScreenBounds_.h);
+    if (X11SetFullScreen(window_, fullScreen)) return;
+#endif
+    SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+
+  // Whether the window manager made the window full screen; past the deadline, borderless if not.
+  void CheckFullScreen(bool deadline) {
+    if (!fullScreenAsked_) return;
+    int w, h;
+    RealSize(&w, &h);
+    if (w == fullScreenBounds_.w && h == fullScreenBounds_.h) {
+      fullScreenAsked_ = false;
+      return;
+    }
+    if (!deadline) return;
+    fullScreenAsked_ = false;
+    if (trace_) tsy::Trace("sdl", "no full-screen answer: borderless");
+    Borderless();
+    Relayout();
+  }
+
   bool WaitForSize(int w, int h, int ms) {
     Uint32 start = SDL_GetTicks();
     for (;;) {
@@ -462,7 +555,7 @@ class SdlBackend final : public tsy::user::Backend {
   // whole surface shown again when the window was exposed.
   int PresentSurface(bool settling) {
     if (rescale_) {
-      SDL_FillRect(surface_, nullptr, 0);
+      FillBars();
       pendingRect_ = RECT{0, 0, kW, kH};
       pending_ = true;
       needFrame_ = true;
@@ -488,6 +581,19 @@ class SdlBackend final : public tsy::user::Backend {
     pending_ = false;
     needFrame_ = false;
     return settling ? refreshMs_ : -1;
+  }
+
+  // Black around the screen's place in the surface (the scaler writes all of that place).
+  void FillBars() {
+    const int w = surface_->w, h = surface_->h;
+    const int left = std::clamp(layout_.x, 0, w), right = std::clamp(layout_.x + layout_.width, left, w);
+    const int top = std::clamp(layout_.y, 0, h), bottom = std::clamp(layout_.y + layout_.height, top, h);
+    const SDL_Rect bars[] = {{0, 0, w, top},
+                             {0, bottom, w, h - bottom},
+                             {0, top, left, bottom - top},
+                             {right, top, w - right, bottom - top}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface_, &bar, 0);
   }
 
   // A window surface that no longer fits the scaler: SDL's software renderer instead.
@@ -602,6 +708,7 @@ class SdlBackend final : public tsy::user::Backend {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
             Relayout();
+            CheckFullScreen(false);
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -659,6 +766,13 @@ class SdlBackend final : public tsy::user::Backend {
   bool pending_ = false;
   bool needFrame_ = true;
   bool shown_ = false;
+  bool mapped_ = false;          // the window was shown on the display
+  bool holdFirstFrame_ = false;  // no frame yet: the program has not finished drawing since the window was shown
+  bool drawnSinceShown_ = false;
+  Uint32 holdUntil_ = 0;
+  bool fullScreenAsked_ = false;  // asked of the window manager; not yet seen done
+  Uint32 fullScreenDeadline_ = 0;
+  SDL_Rect fullScreenBounds_{};
   HWND titled_ = nullptr;
   RECT pendingRect_{};
   bool taken_ = false;

@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 namespace tsy::backend::sdl {
@@ -50,6 +51,66 @@ bool X11Raise(SDL_Window* window) {
 }  // namespace tsy::backend::sdl
 
 namespace tsy::backend::sdl {
+
+bool X11BlackBackground(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  XSetWindowBackground(d, info.info.x11.window, BlackPixel(d, DefaultScreen(d)));
+  return true;
+}
+
+bool X11SetFullScreen(SDL_Window* window, bool fullScreen) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  ::Window w = info.info.x11.window;
+  char state[] = "_NET_WM_STATE", full[] = "_NET_WM_STATE_FULLSCREEN";
+  char* names[] = {state, full};
+  Atom atoms[2];
+  XWindowAttributes a;
+  if (!XInternAtoms(d, names, 2, False, atoms) || !XGetWindowAttributes(d, w, &a)) return false;
+  if (fullScreen) {
+    // A window of fixed size tells the window manager so; some then refuse it the whole display.
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints && XGetWMNormalHints(d, w, hints, &supplied)) {
+      hints->flags &= ~(PMinSize | PMaxSize);
+      XSetWMNormalHints(d, w, hints);
+    }
+    if (hints) XFree(hints);
+  }
+  if (a.map_state == IsUnmapped) {
+    if (fullScreen)
+      XChangeProperty(d, w, atoms[0], XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&atoms[1]), 1);
+    else
+      XDeleteProperty(d, w, atoms[0]);
+  } else {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atoms[0];
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = fullScreen ? 1 : 0;  // add, remove
+    e.xclient.data.l[1] = static_cast<long>(atoms[1]);
+    e.xclient.data.l[3] = 1;  // source: an application
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  }
+  XFlush(d);
+  return true;
+}
+
+bool X11Place(SDL_Window* window, int x, int y, int w, int h) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XMoveResizeWindow(info.info.x11.display, info.info.x11.window, x, y, static_cast<unsigned>(w),
+                    static_cast<unsigned>(h));
+  XFlush(info.info.x11.display);
+  return true;
+}
 
 // A window manager that follows the desktop conventions names its check window on the root window.
 bool X11HasWindowManager(SDL_Window* window) {

@@ -9,6 +9,14 @@ namespace tsy::backend::sdl {
 bool X11WindowSize(SDL_Window* window, int* w, int* h);
 // Brings the window forward as a pager would.
 bool X11Raise(SDL_Window* window);
+// Black where the window has nothing drawn yet (shown, grown), instead of whatever the server leaves.
+bool X11BlackBackground(SDL_Window* window);
+// Asks the window manager for the whole display, or gives it back, as the desktop conventions say:
+// for a window not yet mapped in its state (it then maps full screen at once), else in a request to
+// the window manager. Nothing waits for the answer. False when not on X.
+bool X11SetFullScreen(SDL_Window* window, bool fullScreen);
+// Moves and sizes the window without waiting for a window manager to agree. False when not on X.
+bool X11Place(SDL_Window* window, int x, int y, int w, int h);
 // Whether a window manager runs (it names its check window on the root window).
 bool X11HasWindowManager(SDL_Window* window);
 // The display connection of the window (a Display*), null when not on X.

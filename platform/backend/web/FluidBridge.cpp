@@ -1,7 +1,8 @@
 // The FluidSynth calls of the layer's built-in synthesizer, carried out by FluidSynth compiled for the
 // web (js-synthesizer's libfluidsynth) in a worker of its own (synth-worker.js). A call is one request
 // in shared memory: the caller writes it, wakes the worker and waits for its answer. The handles are
-// the worker's own pointers. The SoundFont's bytes are handed over once, when it is loaded.
+// the worker's own pointers. The SoundFont's bytes are handed over once, when it is loaded (from the
+// site's files in memory, without a copy).
 #include <emscripten.h>
 #include <emscripten/threading.h>
 #include <fluidsynth.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "kernel/FileHooks.h"
 
 namespace {
 
@@ -124,6 +127,9 @@ fluid_synth_t* new_fluid_synth(fluid_settings_t* settings) {
 void delete_fluid_synth(fluid_synth_t* synth) { Call(kDeleteSynth, {Handle(synth)}); }
 
 int fluid_synth_sfload(fluid_synth_t* synth, const char* filename, int reset) {
+  tsy::kernel::MemoryFile held;
+  if (tsy::kernel::FindMemoryFile(filename, &held))
+    return Call(kSfLoad, {Handle(synth), reset, Handle(held.data), static_cast<int32_t>(held.size)}, filename);
   FILE* f = std::fopen(filename, "rb");
   if (!f) return FLUID_FAILED;
   std::vector<unsigned char> bytes;

@@ -1,17 +1,17 @@
 // The program's entry in the browser: main() runs on a thread of its own (the page's thread stays
-// free), registers the resources the page put into the file system, starts the backend and calls WinMain.
+// free), takes the site's files from the page, registers the resources, starts the backend and calls WinMain.
 #include <emscripten.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kernel/FileHooks.h"
 #include "resources/Resources.h"
 #include "WebAudio.h"
 #include "WebBackend.h"
+#include "WebPack.h"
 #include "WebStorage.h"
 #include "winmm/WinmmHooks.h"
 #include "win32.h"
@@ -22,36 +22,37 @@ namespace {
 
 char g_instance;
 
-// The page's copies of the generated resources: res/ with the build's manifest ("name type file").
+// The generated resources, from the site's files: res/ with the build's manifest ("name type file").
+// The entries point at the files' bytes, which stay in place.
 struct Table {
   std::vector<std::string> names, types;
-  std::vector<std::vector<unsigned char>> data;
+  std::vector<tsy::kernel::MemoryFile> data;
   std::vector<tsy::res::Entry> entries;
 };
 
 bool RegisterResources(const std::string& folder) {
   static Table table;
-  std::ifstream manifest(folder + "/manifest.txt");
-  if (!manifest) return false;
+  tsy::kernel::MemoryFile manifestFile;
+  if (!tsy::kernel::FindMemoryFile(folder + "/manifest.txt", &manifestFile)) return false;
+  std::istringstream manifest(std::string(reinterpret_cast<const char*>(manifestFile.data), manifestFile.size));
   std::string line;
   while (std::getline(manifest, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     std::string name, type, file;
     if (!(fields >> name >> type >> file)) continue;
-    std::ifstream in(folder + "/" + file, std::ios::binary);
-    if (!in) {
+    tsy::kernel::MemoryFile bytes;
+    if (!tsy::kernel::FindMemoryFile(folder + "/" + file, &bytes)) {
       std::fprintf(stderr, "tessaly web: the resource %s is missing\n", file.c_str());
       continue;
     }
     bool number = name.find_first_not_of("0123456789") == std::string::npos;
     table.names.push_back(number ? "#" + name : name);
     table.types.push_back(type);
-    table.data.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    table.data.push_back(bytes);
   }
   for (size_t i = 0; i < table.data.size(); ++i)
-    table.entries.push_back(
-        {table.names[i].c_str(), table.types[i].c_str(), table.data[i].data(), table.data[i].size()});
+    table.entries.push_back({table.names[i].c_str(), table.types[i].c_str(), table.data[i].data, table.data[i].size});
   tsy::res::Register(table.entries.data(), table.entries.size());
   return true;
 }
@@ -59,6 +60,7 @@ bool RegisterResources(const std::string& folder) {
 }  // namespace
 
 int main() {
+  tsy::backend::web::InstallPack();
   if (!RegisterResources("/res")) std::fprintf(stderr, "tessaly web: no resources in /res\n");
   tsy::user::Backend* backend = tsy::backend::web::Start();
   tsy::backend::web::InstallStorage();

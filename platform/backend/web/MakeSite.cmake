@@ -1,9 +1,9 @@
 # Writes the site: cmake -DGAME=... -DHOST=... -DSITE=... -DPAGE=... -DMANIFEST=... -DSYNTH=... -DSOUNDFONT=...
 #   -P MakeSite.cmake
 # GAME holds the program (tessaly5.js, .wasm, .worker.js) and its data, HOST the native art build, PAGE
-# the page's own files, SYNTH FluidSynth for the web, SOUNDFONT the SoundFont. Every file the page puts
-# into the program's file system is one part of data.pack, fetched in one request; files.txt says
-# where each lies: "OFFSET SIZE PATH" a line.
+# the page's own files, SYNTH FluidSynth for the web, SOUNDFONT the SoundFont. Every file
+# the program reads from the site is one part of data.pack, fetched in one request; files.txt says
+# where each lies: "OFFSET SIZE PATH" a line, " fs" after those also put into the page's file system.
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
 foreach(f tessaly5.js tessaly5.wasm tessaly5.worker.js)
@@ -16,18 +16,13 @@ foreach(f IN LISTS page)
 endforeach()
 file(COPY_FILE ${SYNTH} ${SITE}/libfluidsynth.js)
 
-# The parts: the data files, the resources with the manifest that names them, the SoundFont where
-# the layer looks for Debian's, and the dialogs' system font where the layer looks for it.
-set(sources "")
-set(paths "")
-file(GLOB data RELATIVE ${GAME} ${GAME}/data005/*)
-list(SORT data)
-foreach(f IN LISTS data ITEMS TSY05.mid)
-  list(APPEND sources ${GAME}/${f})
-  list(APPEND paths /game/${f})
-endforeach()
-list(APPEND sources ${MANIFEST})
-list(APPEND paths /res/manifest.txt)
+# The parts, in the order the program needs them: first the files the page also puts into its file
+# system ("fs": the SoundFont where the layer looks for Debian's), then the dialogs' system font
+# where the layer looks for it, the resources with the manifest that names them, the music and the data.
+set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(sources ${SOUNDFONT} ${font} ${MANIFEST})
+set(paths /usr/share/sounds/sf3/default-GM.sf3 ${font} /res/manifest.txt)
+set(wheres " fs" "" "")
 file(STRINGS ${MANIFEST} lines REGEX "^[^#]")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
@@ -36,17 +31,22 @@ foreach(line IN LISTS lines)
     list(GET fields 2 r)
     list(APPEND sources ${HOST}/artgen/res/${r})
     list(APPEND paths /res/${r})
+    list(APPEND wheres "")
   endif()
 endforeach()
-set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-list(APPEND sources ${SOUNDFONT} ${font})
-list(APPEND paths /usr/share/sounds/sf3/default-GM.sf3 ${font})
+file(GLOB data RELATIVE ${GAME} ${GAME}/data005/*)
+list(SORT data)
+foreach(f IN ITEMS TSY05.mid LISTS data)
+  list(APPEND sources ${GAME}/${f})
+  list(APPEND paths /game/${f})
+  list(APPEND wheres "")
+endforeach()
 
 set(index "")
 set(offset 0)
-foreach(source path IN ZIP_LISTS sources paths)
+foreach(source path where IN ZIP_LISTS sources paths wheres)
   file(SIZE ${source} size)
-  string(APPEND index "${offset} ${size} ${path}\n")
+  string(APPEND index "${offset} ${size} ${path}${where}\n")
   math(EXPR offset "${offset} + ${size}")
 endforeach()
 execute_process(COMMAND cat ${sources} OUTPUT_FILE ${SITE}/data.pack RESULT_VARIABLE packed)

@@ -333,3 +333,174 @@ TEST(CreateFileA, ReadsFallBackToTheDataFolder) {
 }
 
 }  // namespace
+
+#include "kernel/FileHooks.h"
+
+namespace {
+
+// What a backend holds in memory: two files that are not on disk.
+std::string g_heldFolder;
+const unsigned char kHeld[] = "0123456789 held bytes";
+
+bool LookUpHeld(const std::string& path, tsy::kernel::MemoryFile* file) {
+  if (path == g_heldFolder + "/data005/s0101.dat") {
+    *file = {kHeld, sizeof kHeld - 1};
+    return true;
+  }
+  if (path == g_heldFolder + "/empty.dat") {
+    *file = {kHeld, 0};
+    return true;
+  }
+  return false;
+}
+
+TEST(MemoryFiles, ReadSeekAndAskWithoutTheFileSystem) {
+  TempDir dir;
+  g_heldFolder = dir / "site";
+  WriteBytes(dir / "disk.dat", "on disk");
+  tsy::kernel::SetMemoryFiles(LookUpHeld);
+  char before[PATH_MAX];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(mkdir(g_heldFolder.c_str(), 0777), 0);
+  ASSERT_EQ(chdir(g_heldFolder.c_str()), 0);
+
+  const std::string held = g_heldFolder + "\\data005\\s0101.dat";
+  HANDLE h = Open("data005\\s0101.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "relative to the current folder";
+  EXPECT_EQ(GetFileSize(h, NULL), 21u);
+  char buffer[32] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(h, buffer, 4, &got, NULL));
+  EXPECT_EQ(std::string(buffer, got), "0123");
+  EXPECT_EQ(SetFilePointer(h, 2, NULL, FILE_CURRENT), 6u);
+  EXPECT_TRUE(ReadFile(h, buffer, 2, &got, NULL));
+  EXPECT_EQ(std::string(buffer, got), "67");
+  EXPECT_EQ(SetFilePointer(h, -5, NULL, FILE_END), 16u);
+  EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, NULL));
+  EXPECT_EQ(std::string(buffer, got), "bytes") << "a read stops at the end";
+  EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &got, NULL));
+  EXPECT_EQ(got, 0u);
+  OVERLAPPED at = {};
+  at.Offset = 11;
+  EXPECT_TRUE(ReadFile(h, buffer, 4, &got, &at));
+  EXPECT_EQ(std::string(buffer, got), "held");
+  EXPECT_EQ(SetFilePointer(h, 100, NULL, FILE_BEGIN), 100u);
+  EXPECT_TRUE(ReadFile(h, buffer, 4, &got, NULL));
+  EXPECT_EQ(got, 0u) << "beyond the end";
+  SetLastError(0);
+  EXPECT_FALSE(WriteFile(h, "x", 1, &got, NULL));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+  // Opening: read only, shared as asked.
+  struct Case {
+    DWORD access, share, disposition;
+    bool opens;
+    DWORD error;
+  } cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, true, ERROR_SUCCESS},
+      {GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+      {GENERIC_READ, 0, OPEN_EXISTING, false, ERROR_SHARING_VIOLATION},  // the first handle shares reading only
+      {GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, false, ERROR_ACCESS_DENIED},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, false, ERROR_ACCESS_DENIED},
+      {GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, false, ERROR_ACCESS_DENIED},
+      {GENERIC_WRITE, FILE_SHARE_READ, TRUNCATE_EXISTING, false, ERROR_ACCESS_DENIED},
+      {GENERIC_READ, FILE_SHARE_READ, CREATE_NEW, false, ERROR_FILE_EXISTS},
+      {GENERIC_READ, FILE_SHARE_READ, 99, false, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("access " + std::to_string(c.access) + " disposition " + std::to_string(c.disposition));
+    SetLastError(12345);
+    HANDLE other = Open(held, c.access, c.share, c.disposition);
+    EXPECT_EQ(other != INVALID_HANDLE_VALUE, c.opens);
+    EXPECT_EQ(GetLastError(), c.error);
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  }
+  EXPECT_EQ(GetFileAttributesA(held.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  SetLastError(0);
+  EXPECT_FALSE(DeleteFileA(held.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(MoveFileExA(held.c_str(), (dir / "moved.dat").c_str(), 0));
+  EXPECT_FALSE(MoveFileExA((dir / "disk.dat").c_str(), held.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadBytes(dir / "disk.dat"), "on disk");
+  tsy::kernel::MemoryFile found;
+  EXPECT_TRUE(tsy::kernel::FindMemoryFile("data005\\s0101.dat", &found));
+  EXPECT_EQ(found.data, kHeld);
+  EXPECT_FALSE(tsy::kernel::FindMemoryFile("data005\\s0102.dat", &found));
+
+  // Files the backend does not hold are the file system's, as before.
+  SetLastError(0);
+  EXPECT_EQ(Open("data005\\s0102.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  HANDLE disk = Open(dir / "disk.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(disk, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(disk, NULL), 7u);
+  CloseHandle(disk);
+
+  // Views of a held file are its own bytes; a copy-on-write view is a copy of them.
+  HANDLE mapping = CreateFileMappingA(h, NULL, PAGE_READONLY, 0, 0, NULL);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_TRUE(CloseHandle(h));
+  SetLastError(0);
+  EXPECT_EQ(CreateFileMappingA(mapping, NULL, PAGE_READONLY, 0, 0, NULL), nullptr);
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  const void* again = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 4);
+  EXPECT_EQ(view, kHeld);
+  EXPECT_EQ(again, kHeld);
+  SetLastError(0);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  char* copy = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_COPY, 0, 0, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(static_cast<const void*>(copy), kHeld);
+  copy[0] = 'X';
+  EXPECT_EQ(std::string(copy, 4), "X123");
+  EXPECT_EQ(kHeld[0], '0');
+  EXPECT_TRUE(CloseHandle(mapping)) << "the views keep the section";
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_TRUE(UnmapViewOfFile(again));
+  EXPECT_FALSE(UnmapViewOfFile(again)) << "unmapping twice";
+  EXPECT_TRUE(UnmapViewOfFile(copy));
+  h = Open(g_heldFolder + "/empty.dat", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  SetLastError(0);
+  EXPECT_EQ(CreateFileMappingA(h, NULL, PAGE_READONLY, 0, 0, NULL), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+  SetLastError(0);
+  EXPECT_EQ(CreateFileMappingA(h, NULL, PAGE_READONLY, 0, 1, NULL), nullptr) << "larger than the file";
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  CloseHandle(h);
+
+  tsy::kernel::SetMemoryFiles(nullptr);
+  ASSERT_EQ(chdir(before), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A small file that a handle reads without letting others write it is read once, at the open.
+TEST(ReadWriteFile, SmallFilesReadAtOnceSeeTheBytesOfTheOpen) {
+  TempDir dir;
+  WriteBytes(dir / "page.sav", "first bytes");
+  HANDLE whole = Open(dir / "page.sav", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  HANDLE live = Open(dir / "page.sav", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(whole, INVALID_HANDLE_VALUE);
+  ASSERT_NE(live, INVALID_HANDLE_VALUE);
+  SetLastError(0);
+  EXPECT_EQ(Open(dir / "page.sav", GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << "no writer while the first handle reads";
+  WriteBytes(dir / "page.sav", "later bytes");  // outside the layer, in place
+  auto readAll = [](HANDLE h) {
+    char buffer[32] = {};
+    DWORD got = 0, total = 0;
+    SetFilePointer(h, 0, NULL, FILE_BEGIN);
+    while (ReadFile(h, buffer + total, 3, &got, NULL) && got > 0) total += got;
+    return std::string(buffer, total);
+  };
+  EXPECT_EQ(readAll(whole), "first bytes");
+  EXPECT_EQ(readAll(live), "later bytes");
+  EXPECT_EQ(GetFileSize(whole, NULL), 11u);
+  EXPECT_TRUE(CloseHandle(whole));
+  EXPECT_TRUE(CloseHandle(live));
+}
+
+}  // namespace

@@ -21,7 +21,10 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
-function isolated(response) {
+// The page and its workers get the headers; everything else is same-origin and needs none, so it is
+// handed over untouched (the browser then streams it from the cache and keeps the compiled program).
+function isolated(request, response) {
+  if (request.destination !== "document" && request.destination !== "worker") return response;
   if (!response || response.status === 0 || response.type === "opaque") return response;
   const headers = new Headers(response.headers);
   headers.set("Cross-Origin-Opener-Policy", "same-origin");
@@ -34,9 +37,9 @@ self.addEventListener("fetch", (event) => {
   if (event.request.method !== "GET" || new URL(event.request.url).origin !== location.origin) return;
   event.respondWith((async () => {
     const cached = await caches.match(event.request, { ignoreSearch: true });
-    if (cached) return isolated(cached);
+    if (cached) return isolated(event.request, cached);
     try {
-      return isolated(await fetch(event.request));
+      return isolated(event.request, await fetch(event.request));
     } catch (e) {
       return new Response("offline", { status: 503 });
     }

@@ -76,10 +76,10 @@
     if (w <= 0) return;
     context.putImageData(image, 0, 0, x, y, w, h);
     page.presented++;
+    startSynthWorker();
   }
 
   page.showMain = function (shown, title) {
-    page.mainShown = page.mainShown || shown;
     if (shown && title) document.title = title;
     show("loading", false);
   };
@@ -109,7 +109,7 @@
   page.ended = function (code) {
     page.endedWith = code;
     show("closed", true);
-    stopAudio();
+    updateAudio();
   };
 
   // --- Input: into the backend's ring; what does not fit waits for the next frame.
@@ -220,11 +220,7 @@
     if (now === active) return;
     if (active !== null || !now) post(INPUT.activate, now ? 1 : 0);
     active = now;
-    // Inactive, the program is silent: the browser's audio path rests too.
-    if (audio && audioStarted) {
-      if (now) audio.resume();
-      else audio.suspend();
-    }
+    updateAudio();  // inactive, the program is silent: the browser's audio path rests too
   }
   document.addEventListener("visibilitychange", activation);
   addEventListener("focus", activation);
@@ -240,16 +236,27 @@
     canvas.focus();
   });
 
-  // --- Sound: the backend renders into a ring; the worklet plays it. Starts at the first gesture.
-  let audio = null, mixNode = null, audioStarted = false;
+  // --- Sound: the backend renders into a ring; the worklet plays it. The browser's audio path runs
+  // from the first gesture on, while the tab is active and the program's sound is not at rest. Its
+  // buffers are the large ones of "playback": the browser then wakes a few times less often.
+  let audio = null, mixNode = null, audioStarted = false, audioQuiet = false;
   page.audioRate = function () {
     try {
-      if (!audio) audio = new AudioContext({ latencyHint: "interactive" });
+      if (!audio) audio = new AudioContext({ latencyHint: "playback" });
       return audio.sampleRate | 0;
     } catch (e) {
       return 0;
     }
   };
+  page.audioQuiet = function (quiet) {
+    audioQuiet = quiet !== 0;
+    updateAudio();
+  };
+  function updateAudio() {
+    if (!audio) return;
+    if (audioStarted && active !== false && !audioQuiet && page.endedWith === null) audio.resume();
+    else audio.suspend();
+  }
   page.attachAudio = function (ring, capacity) {
     audio.audioWorklet.addModule("audio-worklet.js").then(() => {
       mixNode = new AudioWorkletNode(audio, "tessaly-mix", {
@@ -261,10 +268,7 @@
   };
   function startAudio() {
     audioStarted = true;
-    if (audio && audio.state === "suspended") audio.resume();
-  }
-  function stopAudio() {
-    if (audio) audio.suspend();
+    updateAudio();
   }
   // Test hook: what the worklet played so far (frames, loud frames, the first loud frame).
   page.audioStats = function () {
@@ -307,13 +311,20 @@
   }
 
   // --- The built-in synthesizer: FluidSynth in a worker of its own, called through shared memory.
-  // The worker starts with the page, so that FluidSynth is ready when the music begins.
-  let synth = null;
+  // The worker starts once the first frame is shown (so that it leaves the start alone); the music
+  // waits for it after the first gesture.
+  let synth = null, synthRequests = 0;
   page.startSynth = function (rpc) {
-    if (!synth) return 0;
-    synth.postMessage({ memory: wasmMemory.buffer, rpc });
+    if (!window.Worker) return 0;
+    synthRequests = rpc;
+    if (page.presented > 0) startSynthWorker();
     return 1;
   };
+  function startSynthWorker() {
+    if (synth || !synthRequests) return;
+    synth = new Worker("synth-worker.js");
+    synth.postMessage({ memory: wasmMemory.buffer, rpc: synthRequests });
+  }
 
   // --- Printing: the backend hands over a finished PDF.
   let printFrame = null;
@@ -426,52 +437,94 @@
     FS.writeFile(path, data);
   }
 
-  // The program's data, resources, SoundFont and font: one request for data.pack, cut up as files.txt says.
-  // Asked for at once, while the program itself loads.
+  // The site's read-only files (the data, the music, the resources, the SoundFont, the font): one
+  // request for data.pack, streamed into a block of the program's memory as it arrives (files.txt
+  // says where each file lies). The program reads them from there while the rest is still coming;
+  // the files marked "fs" are also put into the file system (without a copy) for the libraries that
+  // open them by name.
+  const pack = {
+    index: null, files: [], chunks: [], failed: false,
+    target: 0, arrivedWord: 0, copied: 0, inFileSystem: 0,
+  };
   let site = null;
   function fetchSite() {
     if (!site) site = Promise.all([
       fetch("files.txt").then((r) => {
         if (!r.ok) throw new Error("files.txt: " + r.status);
         return r.text();
-      }),
+      }).then(readIndex),
       fetch("data.pack").then((r) => {
         if (!r.ok) throw new Error("data.pack: " + r.status);
-        return r.arrayBuffer();
+        streamPack(r.body.getReader());
       })]);
     return site;
   }
-  async function unpackSite() {
-    const [index, pack] = await fetchSite();
-    for (const line of index.split("\n")) {
-      const [offset, size, path] = line.split(" ");
-      if (!path || Number(offset) + Number(size) > pack.byteLength) continue;  // the program says what is missing
-      writeFile(path, new Uint8Array(pack, Number(offset), Number(size)));
+  function readIndex(text) {
+    pack.index = text;
+    for (const line of text.split("\n")) {
+      const [offset, size, path, where] = line.split(" ");
+      if (!path) continue;
+      pack.files.push({ offset: Number(offset), size: Number(size), path, fs: where === "fs" });
       served.add(path);
     }
   }
-
-  // While the program starts, this thread answers its file calls as they come instead of one message
-  // each: slices of a few milliseconds until the main window shows, the page's own events between them.
-  function answerWhileStarting() {
-    const until = performance.now() + 5000;
-    const slice = () => {
-      const end = performance.now() + 8;
-      while (performance.now() < end) Module._emscripten_main_thread_process_queued_calls();
-      if (!page.mainShown && performance.now() < until) setTimeout(slice, 0);
-    };
-    slice();
+  async function streamPack(reader) {
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (pack.target) copyIn(value);
+        else pack.chunks.push(value);
+      }
+    } catch (e) {
+      console.error("tessaly: data.pack broke off:", e);
+      pack.failed = true;
+      tellArrived();
+    }
+  }
+  function copyIn(chunk) {
+    HEAPU8.set(chunk, pack.target + pack.copied);
+    pack.copied += chunk.length;
+    for (; pack.inFileSystem < pack.files.length; ++pack.inFileSystem) {
+      const f = pack.files[pack.inFileSystem];
+      if (f.offset + f.size > pack.copied) break;
+      if (!f.fs) continue;
+      const dir = f.path.substring(0, f.path.lastIndexOf("/"));
+      if (dir) FS.mkdirTree(dir);
+      FS.writeFile(f.path, HEAPU8.subarray(pack.target + f.offset, pack.target + f.offset + f.size), { canOwn: true });
+      FS.chmod(f.path, 0o444);
+    }
+    tellArrived();
+  }
+  function tellArrived() {
+    if (!pack.arrivedWord) return;
+    Atomics.store(HEAP32, pack.arrivedWord >> 2, pack.failed ? -1 : pack.copied);
+    Atomics.notify(HEAP32, pack.arrivedWord >> 2);
+  }
+  // The program's side (WebPack.cpp): the index, then the block to fill and the word that counts
+  // the bytes there so far (-1: the rest does not come).
+  page.packIndex = () => pack.index || "";
+  page.attachPack = function (target, arrivedWord) {
+    pack.target = target;
+    pack.arrivedWord = arrivedWord;
+    for (const chunk of pack.chunks) copyIn(chunk);
+    pack.chunks = [];
+    tellArrived();
+  };
+  // The folders of the site's files, for the program's questions about them.
+  function makeFolders() {
+    const folders = new Set(pack.files.map((f) => f.path.substring(0, f.path.lastIndexOf("/"))));
+    for (const dir of folders) if (dir) FS.mkdirTree(dir);
   }
 
   async function start() {
     page.started = true;
-    synth = new Worker("synth-worker.js");
     db = await openDb();
-    await Promise.all([unpackSite(), askForMidi()]);
+    await Promise.all([fetchSite(), askForMidi()]);
+    makeFolders();
     if (db) for (const [path, data] of await storedFiles()) if (!served.has(path)) writeFile(path, data);
     FS.chdir("/game");
     Module.removeRunDependency("tessaly-files");
-    answerWhileStarting();
     keepOffline();
   }
 
