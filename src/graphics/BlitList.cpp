@@ -160,6 +160,32 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
     }
     return;
   }
+  bool side = true;  // pictures with runs side by side, as the stickers of a page
+  for (size_t i = 0; i < count && side; ++i)
+    side = clusters[i].only && !clusters[i].only->solid && !clusters[i].only->mirrored;
+  if (side) {
+    m_Side.clear();
+    for (size_t i = 0; i < count; ++i) m_Side.push_back(*clusters[i].only);
+    Part* const parts = m_Side.data();
+    for (int y = y1 - 1; y >= y0; --y, back += backStride, out += outStride) {
+      int x = left;
+      for (size_t i = 0; i < count; ++i) {
+        Part& p = parts[i];
+        const int shift = p.shift, lo = p.lo, hi = p.hi;
+        for (const PixelRun *r = p.runs + p.rowRuns[0], *last = p.runs + p.rowRuns[1]; r < last; ++r) {
+          const int from = std::max(r->start + shift, lo), to = std::min(r->end + shift, hi);
+          if (from >= to) continue;
+          if (from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
+          Copy::Copy(out + size_t(from) * 3, p.row + size_t(from - shift) * 3, size_t(to - from) * 3);
+          x = to;
+        }
+        p.row += p.stride;
+        --p.rowRuns;
+      }
+      FinishRow<Copy>(out, back, x, right, y != top ? padding : 0);
+    }
+    return;
+  }
   for (int y = y1 - 1; y >= y0; --y, back += backStride, out += outStride) {
     int x = left;
     for (size_t i = 0; i < count; ++i)

@@ -64,6 +64,7 @@ class CBlitList {
   std::vector<Part> m_Parts;
   std::vector<size_t> m_Order;
   std::vector<Cluster> m_Clusters;
+  std::vector<Part> m_Side;
   std::vector<PixelRun> m_Runs;
   std::vector<size_t> m_PartRuns;
   std::vector<PixelRun> m_Sorted;
