@@ -120,6 +120,15 @@ try {
   await settle(page);
   await screenshot(page, "web-stuck.png");
 
+  // A window of the book's shape: the book reaches the corner where the full-screen button lies.
+  await check("the full-screen button covers no sticker", async () => {
+    const hit = await page.evaluate(() => {
+      const e = document.elementFromPoint(20, 750);  // the bottom-left corner of sticker 10
+      return e.id || e.tagName;
+    });
+    if (hit !== "screen") throw new Error(`${hit} is there`);
+  });
+
   await check("a second tab sees the book open and does not write it", async () => {
     const second = await mouseContext.newPage();
     await second.goto(url);

@@ -5,7 +5,7 @@
 // program (a reload or a move to another tab ends a run), and played by tessaly5-robot in OUT/robot/.
 // The canvas after each named move, and the book after each run, must be the robot's; the printed
 // pages and the X screen along the way are kept in OUT/ to be looked at.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -343,6 +343,20 @@ if (pass === "mouse") {
     check("shown again, the music comes back", (await loudFramesIn(4000)) > 44100);
   });
   robotLine("deactivate", "settle", "activate", "settle");
+  // Another program's window takes the focus (the window manager gives it) and closes again.
+  if (process.env.WHOLE_GAME_WM === "openbox") {
+    web(async () => {
+      const other = spawn("xmessage", ["-geometry", "300x80+60+60", "another program"], { stdio: "ignore" });
+      await sleep(1500);
+      const state = await evaluate("[document.hidden, document.hasFocus()]");
+      check("another program's window takes the focus: the book is silent", state[1] === false && (await loudFramesIn(2000)) === 0,
+            JSON.stringify(state));
+      other.kill();
+      await sleep(1500);
+      check("and back: the music comes back", (await loudFramesIn(4000)) > 44100);
+    });
+    robotLine("deactivate", "settle", "activate", "settle");
+  }
   // Full screen from the page's button: a sticker stuck there, then back.
   web(async () => {
     xdotool("mousemove", ...(await elementCentre("#fullscreen")));
@@ -360,6 +374,11 @@ if (pass === "mouse") {
   peelAndStick(3, 10);
   shot("full-screen");
   xshot("full-screen");
+  // Escape there is the book's: it answers No (the browser leaves full screen when it is held).
+  key("c");
+  key("escape");
+  shot("full-screen-kept");
+  web(async () => check("Escape answered the book in full screen", await evaluate("!!document.fullscreenElement")));
   web(async () => {
     xdotool("mousemove", ...(await elementCentre("#fullscreen")));
     xdotool("click", 1);
@@ -450,7 +469,10 @@ if (pass === "mouse") {
     check("after the browser's print the keys are the book's, one print frame", state[0] === "screen" && state[1] === 1, JSON.stringify(state));
     await settle();
   } });
-  // Reload in the middle of the game.
+  // Reload in the middle of the game, with a sticker in hand: it is on no page.
+  click(...sheet(1));
+  click(...button(1));
+  move(500, 400);
   endRun(async () => {
     await leaving();
     input.key("F5");
@@ -503,6 +525,12 @@ if (pass === "mouse") {
   shot("second-tab-page-11");
   key("pagedown");
   shot("second-tab-page-12");
+  key("i");
+  shot("about-by-key", { rest: false });
+  key("escape");
+  key("c");
+  key("escape");
+  shot("kept-by-key");
   // The second tab closed: the first takes the book back.
   endRun(async () => {
     input.key("ctrl+w");
@@ -515,8 +543,8 @@ if (pass === "mouse") {
     xdotool("click", 1);
     await opened();
   });
-  // --- Last run: to the ending screen.
-  click(...PLAY);
+  // --- Fourth run: to the ending screen.
+  key("space");
   shot("back-in-first-tab");
   click(...QUIT);
   shot("ending", { rest: false });
@@ -526,6 +554,14 @@ if (pass === "mouse") {
     check("Bye! ends the program, the page says so", await evaluate("tessalyPage.endedWith === 0 && !document.getElementById('closed').hidden"));
     execFileSync("import", ["-window", "root", join(out, "x", "closed.png")]);
   });
+  // --- Last run: opened again from the page's notice.
+  endRun(async () => {
+    await leaving();
+    xdotool("mousemove", ...(await elementCentre("#closed button")));
+    xdotool("click", 1);
+    await opened();
+  });
+  shot("opened-again");
   endRun(async () => {});
 } else {
   // --- With a finger: the whole book by taps and by carrying, a reload, clear all, the end.

@@ -31,11 +31,17 @@
     const integer = whole >= 1 && whole / fit >= 0.9;
     const scale = (integer ? whole : fit) / ratio;
     const w = Math.round(W * scale), h = Math.round(H * scale);
+    const left = Math.floor((innerWidth - w) / 2), top = Math.floor((innerHeight - h) / 2);
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
-    canvas.style.left = Math.floor((innerWidth - w) / 2) + "px";
-    canvas.style.top = Math.floor((innerHeight - h) / 2) + "px";
+    canvas.style.left = left + "px";
+    canvas.style.top = top + "px";
     canvas.classList.toggle("smooth", !integer);
+    // The full-screen button (the window's bottom-left 28 pixels) shows where it covers no sticker: the
+    // book's lowest left sticker lies 15 pixels from its left edge and 14 from its bottom. In a window
+    // of the book's own shape the book fills that corner, and the button is not shown.
+    const right = (28 - left) * W / w, above = (28 - (innerHeight - top - h)) * W / w;
+    $("fullscreen").hidden = right > 15 && above > 14;
   }
   addEventListener("resize", layout);
   layout();
@@ -220,9 +226,13 @@
   addEventListener("focus", activation);
   addEventListener("blur", activation);
 
+  // In full screen Escape stays the book's (it closes a card, answers No) where the browser lets the
+  // page keep it; the browser then leaves full screen when Escape is held.
   $("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen()
+      .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(["Escape"]))
+      .catch(() => {});
     canvas.focus();
   });
 
