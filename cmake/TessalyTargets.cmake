@@ -69,3 +69,26 @@ function(tessaly_fuzzer name)
             -P ${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
+
+# A shared library loaded when the program first calls it (kernel/LazyLibrary.h): SOURCE, one of
+# TARGET's files, defines the library's functions with TSY_LAZY and gets its load name (the file's
+# SONAME) as DEFINE; TARGET compiles against IMPORTED's headers without linking the library. The
+# load names are listed in the build's lazy-libraries.txt (the package depends on them).
+function(tessaly_lazy_library target source define library imported)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  string(REGEX MATCH "SONAME +([^\n ]+)" found "${dump}")
+  if(failed OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no SONAME in ${library}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TESSALY_LAZY_LIBRARIES ${CMAKE_MATCH_1})
+  target_sources(${target} PRIVATE ${source})
+  set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ${define}="${CMAKE_MATCH_1}")
+  get_target_property(includes ${imported} INTERFACE_INCLUDE_DIRECTORIES)
+  if(includes)
+    target_include_directories(${target} SYSTEM PUBLIC ${includes})
+  endif()
+  get_target_property(definitions ${imported} INTERFACE_COMPILE_DEFINITIONS)
+  if(definitions)
+    target_compile_definitions(${target} PUBLIC ${definitions})
+  endif()
+endfunction()
