@@ -39,23 +39,21 @@ bool CBlitList::Compose(const CDIB* background) {
 
 namespace {
 // The background from column x to the end of the row, and padding bytes past it.
-template <class Copy>
-TSY_INLINE void FinishRow(BYTE* out, const BYTE* back, int x, int right, size_t padding) {
-  if (x < right) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(right - x) * 3);
+inline void FinishRow(BYTE* out, const BYTE* back, int x, int right, size_t padding) {
+  if (x < right) RowCopy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(right - x) * 3);
   if (padding) std::memcpy(out + size_t(right) * 3, back + size_t(right) * 3, padding);
 }
 }  // namespace
 
 // One picture's runs of a row, left to right, and with them the background between them from column x, up to
 // where the background is painted; returns how far the background is painted then.
-template <class Copy>
-TSY_INLINE int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE* out) {
+inline int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE* out) {
   if (p.solid) {
-    if (p.lo > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(p.lo - x) * 3);
+    if (p.lo > x) RowCopy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(p.lo - x) * 3);
     if (p.mirrored)
       CopyMirrored(out, p.row + size_t(p.shift - 1 - p.lo) * 3, p.lo, p.hi);
     else
-      Copy::Copy(out + size_t(p.lo) * 3, p.row + size_t(p.lo - p.shift) * 3, size_t(p.hi - p.lo) * 3);
+      RowCopy(out + size_t(p.lo) * 3, p.row + size_t(p.lo - p.shift) * 3, size_t(p.hi - p.lo) * 3);
     return p.hi;
   }
   const PixelRun* first = p.runs + p.rowRuns[0];
@@ -64,8 +62,8 @@ TSY_INLINE int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE
     for (const PixelRun* r = first; r < last; ++r) {
       const int from = std::max(r->start + p.shift, p.lo), to = std::min(r->end + p.shift, p.hi);
       if (from >= to) continue;
-      if (from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
-      Copy::Copy(out + size_t(from) * 3, p.row + size_t(from - p.shift) * 3, size_t(to - from) * 3);
+      if (from > x) RowCopy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
+      RowCopy(out + size_t(from) * 3, p.row + size_t(from - p.shift) * 3, size_t(to - from) * 3);
       x = to;
     }
     return x;
@@ -75,7 +73,7 @@ TSY_INLINE int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE
     --r;
     const int from = std::max(p.shift - r->end, p.lo), to = std::min(p.shift - r->start, p.hi);
     if (from >= to) continue;
-    if (from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
+    if (from > x) RowCopy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
     CopyMirrored(out, p.row + size_t(p.shift - 1 - from) * 3, from, to);
     x = to;
   }
@@ -84,8 +82,7 @@ TSY_INLINE int CBlitList::PaintRuns(const Part& p, int x, const BYTE* back, BYTE
 
 // A cluster of several parts on a row whose background is painted up to column x: every run of each, the
 // background where none lies, then the parts bottom first; returns how far the background is painted then.
-template <class Copy>
-TSY_INLINE int CBlitList::PaintCluster(const Cluster& c, int x, const BYTE* back, BYTE* out) {
+inline int CBlitList::PaintCluster(const Cluster& c, int x, const BYTE* back, BYTE* out) {
   PixelRun* runs = m_Runs.data();
   size_t n = 0;
   for (size_t k = 0; k < c.count; ++k) {
@@ -106,7 +103,7 @@ TSY_INLINE int CBlitList::PaintCluster(const Cluster& c, int x, const BYTE* back
   std::copy(runs, runs + n, sorted);
   std::sort(sorted, sorted + n, [](const PixelRun& p, const PixelRun& q) { return p.start < q.start; });
   for (size_t k = 0; k < n; ++k) {
-    if (sorted[k].start > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(sorted[k].start - x) * 3);
+    if (sorted[k].start > x) RowCopy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(sorted[k].start - x) * 3);
     x = std::max(x, sorted[k].end);
   }
   for (size_t k = 0; k < c.count; ++k) {
@@ -116,14 +113,13 @@ TSY_INLINE int CBlitList::PaintCluster(const Cluster& c, int x, const BYTE* back
       if (p.mirrored)
         CopyMirrored(out, p.row + size_t(p.shift - 1 - r.start) * 3, r.start, r.end);
       else
-        Copy::Copy(out + size_t(r.start) * 3, p.row + size_t(r.start - p.shift) * 3, size_t(r.end - r.start) * 3);
+        RowCopy(out + size_t(r.start) * 3, p.row + size_t(r.start - p.shift) * 3, size_t(r.end - r.start) * 3);
     }
   }
   return x;
 }
 
-template <class Copy>
-TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
+inline void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
   CDIB* dest = m_pDest;
   const int left = m_Area.left, right = m_Area.right;
   const int backStride = CDIB::Stride(background->m_nWidth), outStride = CDIB::Stride(dest->m_nWidth);
@@ -152,11 +148,11 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
       for (const PixelRun *r = runs + rowRuns[0], *last = runs + rowRuns[1]; r < last; ++r) {
         const int from = std::max(r->start + shift, lo), to = std::min(r->end + shift, hi);
         if (from >= to) continue;
-        if (from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
-        Copy::Copy(out + size_t(from) * 3, row + size_t(from - shift) * 3, size_t(to - from) * 3);
+        if (from > x) RowCopy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
+        RowCopy(out + size_t(from) * 3, row + size_t(from - shift) * 3, size_t(to - from) * 3);
         x = to;
       }
-      FinishRow<Copy>(out, back, x, right, y != top ? padding : 0);
+      FinishRow(out, back, x, right, y != top ? padding : 0);
     }
     return;
   }
@@ -175,23 +171,22 @@ TSY_INLINE void CBlitList::PaintBand(const CDIB* background, int y0, int y1) {
         for (const PixelRun *r = p.runs + p.rowRuns[0], *last = p.runs + p.rowRuns[1]; r < last; ++r) {
           const int from = std::max(r->start + shift, lo), to = std::min(r->end + shift, hi);
           if (from >= to) continue;
-          if (from > x) Copy::Copy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
-          Copy::Copy(out + size_t(from) * 3, p.row + size_t(from - shift) * 3, size_t(to - from) * 3);
+          if (from > x) RowCopy(out + size_t(x) * 3, back + size_t(x) * 3, size_t(from - x) * 3);
+          RowCopy(out + size_t(from) * 3, p.row + size_t(from - shift) * 3, size_t(to - from) * 3);
           x = to;
         }
         p.row += p.stride;
         --p.rowRuns;
       }
-      FinishRow<Copy>(out, back, x, right, y != top ? padding : 0);
+      FinishRow(out, back, x, right, y != top ? padding : 0);
     }
     return;
   }
   for (int y = y1 - 1; y >= y0; --y, back += backStride, out += outStride) {
     int x = left;
     for (size_t i = 0; i < count; ++i)
-      x = clusters[i].only ? PaintRuns<Copy>(*clusters[i].only, x, back, out)
-                           : PaintCluster<Copy>(clusters[i], x, back, out);
-    FinishRow<Copy>(out, back, x, right, y != top ? padding : 0);
+      x = clusters[i].only ? PaintRuns(*clusters[i].only, x, back, out) : PaintCluster(clusters[i], x, back, out);
+    FinishRow(out, back, x, right, y != top ? padding : 0);
     for (Part& p : m_Parts) {
       p.row += p.stride;
       if (p.rowRuns) --p.rowRuns;
@@ -238,19 +233,5 @@ void CBlitList::ComposeBand(const CDIB* background, int y0, int y1) {
   if (m_Runs.size() < most) m_Runs.resize(most);
   if (m_Sorted.size() < most) m_Sorted.resize(most);
   if (m_PartRuns.size() < m_Parts.size() + 1) m_PartRuns.resize(m_Parts.size() + 1);
-#if TSY_WIDE_COPY
-  if (HasAvx2()) {
-    PaintBandWide(background, y0, y1);
-    return;
-  }
-#endif
-  PaintBandNarrow(background, y0, y1);
+  PaintBand(background, y0, y1);
 }
-
-void CBlitList::PaintBandNarrow(const CDIB* background, int y0, int y1) { PaintBand<RowCopy16>(background, y0, y1); }
-
-#if TSY_WIDE_COPY
-TSY_TARGET_AVX2 void CBlitList::PaintBandWide(const CDIB* background, int y0, int y1) {
-  PaintBand<RowCopy32>(background, y0, y1);
-}
-#endif

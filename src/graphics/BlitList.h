@@ -47,13 +47,8 @@ class CBlitList {
   };
 
   void ComposeBand(const CDIB* background, int y0, int y1);
-  template <class Copy>
   void PaintBand(const CDIB* background, int y0, int y1);
-  void PaintBandNarrow(const CDIB* background, int y0, int y1);
-  void PaintBandWide(const CDIB* background, int y0, int y1);
-  template <class Copy>
   static int PaintRuns(const Part& p, int x, const BYTE* back, BYTE* out);
-  template <class Copy>
   int PaintCluster(const Cluster& c, int x, const BYTE* back, BYTE* out);
 
   CDIB* m_pDest = nullptr;

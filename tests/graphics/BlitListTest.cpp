@@ -149,22 +149,17 @@ TEST(RowCopyTest, CopiesExactlyTheBytesAsked) {
   std::mt19937 random(7);
   std::vector<BYTE> from(5000), to(5000);
   for (BYTE& b : from) b = BYTE(random());
-  std::vector<void (*)(BYTE*, const BYTE*, size_t)> copies = {RowCopy16::Copy};
-#if TSY_WIDE_COPY
-  if (HasAvx2()) copies.push_back(RowCopy32::Copy);
-#endif
   std::vector<size_t> lengths;
   for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
   for (size_t n : {1023, 1024, 1025, 2532, 4095, 4096, 4097}) lengths.push_back(n);
-  for (auto copy : copies)
-    for (size_t n : lengths)
-      for (size_t offset = 0; offset < 32; offset += 5) {
-        std::fill(to.begin(), to.end(), BYTE(0xA5));
-        std::vector<BYTE> expected = to;
-        std::copy(from.begin() + 100 + offset, from.begin() + 100 + offset + n, expected.begin() + 64 + offset);
-        copy(to.data() + 64 + offset, from.data() + 100 + offset, n);
-        ASSERT_EQ(to, expected) << "length " << n << " offset " << offset;
-      }
+  for (size_t n : lengths)
+    for (size_t offset = 0; offset < 32; offset += 5) {
+      std::fill(to.begin(), to.end(), BYTE(0xA5));
+      std::vector<BYTE> expected = to;
+      std::copy(from.begin() + 100 + offset, from.begin() + 100 + offset + n, expected.begin() + 64 + offset);
+      RowCopy(to.data() + 64 + offset, from.data() + 100 + offset, n);
+      ASSERT_EQ(to, expected) << "length " << n << " offset " << offset;
+    }
 }
 
 }  // namespace
