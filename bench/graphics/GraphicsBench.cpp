@@ -118,26 +118,24 @@ Page& ThePage() {
 
 size_t PageBytes() { return size_t(CDIB::Stride(kPageW)) * kPageH; }
 
-void BM_RenderPage(benchmark::State& state) {
+// Render as the view does it, or as the two passes.
+void ViewRender(Page& page, const RECT& rect) { page.view.Render(&rect); }
+
+template <void (*Render)(Page&, const RECT&)>
+void RenderPage(benchmark::State& state) {
   Page& page = ThePage();
   RECT whole{0, 0, kPageW, kPageH};
   for (auto _ : state) {
-    page.view.Render(&whole);
+    Render(page, whole);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * PageBytes());
 }
+
+void BM_RenderPage(benchmark::State& state) { RenderPage<ViewRender>(state); }
 BENCHMARK(BM_RenderPage);
 
-void BM_RenderPageTwoPasses(benchmark::State& state) {
-  Page& page = ThePage();
-  RECT whole{0, 0, kPageW, kPageH};
-  for (auto _ : state) {
-    RenderTwoPasses(page, whole);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * PageBytes());
-}
+void BM_RenderPageTwoPasses(benchmark::State& state) { RenderPage<RenderTwoPasses>(state); }
 BENCHMARK(BM_RenderPageTwoPasses);
 
 void Memcpy(benchmark::State& state, size_t bytes) {
@@ -153,15 +151,15 @@ void BM_MemcpyPage(benchmark::State& state) { Memcpy(state, PageBytes()); }
 BENCHMARK(BM_MemcpyPage);
 
 // Drag step: the sticker moves by 5 pixels, its old and new rectangles merge, and that area is rendered.
-void BM_DragStep(benchmark::State& state) {
+template <void (*Render)(Page&, const RECT&)>
+void DragSteps(benchmark::State& state) {
   Page& page = ThePage();
   page.view.Update(nullptr);
   int step = 5;
   for (auto _ : state) {
     page.top->MoveTo(page.top->GetX() + step, page.top->GetY());
     step = -step;
-    const RECT& dirty = page.view.GetDirtyRects().front();
-    page.view.Render(&dirty);
+    Render(page, page.view.GetDirtyRects().front());
     benchmark::ClobberMemory();
   }
   const RECT& r = page.view.GetDirtyRects().front();
@@ -170,20 +168,11 @@ void BM_DragStep(benchmark::State& state) {
   state.counters["height"] = r.bottom - r.top;
   page.view.Update(nullptr);
 }
+
+void BM_DragStep(benchmark::State& state) { DragSteps<ViewRender>(state); }
 BENCHMARK(BM_DragStep);
 
-void BM_DragStepTwoPasses(benchmark::State& state) {
-  Page& page = ThePage();
-  page.view.Update(nullptr);
-  int step = 5;
-  for (auto _ : state) {
-    page.top->MoveTo(page.top->GetX() + step, page.top->GetY());
-    step = -step;
-    RenderTwoPasses(page, page.view.GetDirtyRects().front());
-    benchmark::ClobberMemory();
-  }
-  page.view.Update(nullptr);
-}
+void BM_DragStepTwoPasses(benchmark::State& state) { DragSteps<RenderTwoPasses>(state); }
 BENCHMARK(BM_DragStepTwoPasses);
 
 void BM_MemcpyDragArea(benchmark::State& state) { Memcpy(state, size_t(kSticker + 5) * kSticker * 3); }
