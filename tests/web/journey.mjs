@@ -10,6 +10,8 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 
+import { settle as settleOn, storedFiles as storedFilesOf } from "./book-page.mjs";
+
 const [url, out, dropX, dropY, silentUrl, shortUrl] = process.argv.slice(2);
 const X = Number(dropX), Y = Number(dropY);
 const REST = [1016, 8];  // where the pointer covers no control
@@ -39,16 +41,7 @@ async function check(name, fn) {
   }
 }
 
-// The program is settled when no new frame reached the canvas for a while.
-async function settle(page) {
-  let last = -1, quiet = 0;
-  for (let i = 0; i < 300 && quiet < 4; ++i) {
-    const now = await page.evaluate(() => tessalyPage.presented);
-    quiet = now === last ? quiet + 1 : 0;
-    last = now;
-    await page.waitForTimeout(100);
-  }
-}
+const settle = (page) => settleOn((expression) => page.evaluate(expression));
 
 async function screenshot(page, name) {
   const data = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
@@ -60,30 +53,7 @@ async function opened(page) {
   await settle(page);
 }
 
-async function storedFiles(page, folder) {
-  mkdirSync(folder, { recursive: true });
-  const files = await page.evaluate(async () => {
-    const db = await new Promise((resolve) => {
-      const r = indexedDB.open("tessaly5", 1);
-      r.onsuccess = () => resolve(r.result);
-    });
-    return await new Promise((resolve) => {
-      const list = [];
-      const c = db.transaction("files").objectStore("files").openCursor();
-      c.onsuccess = () => {
-        if (!c.result) return resolve(list);
-        list.push([c.result.key, Array.from(c.result.value)]);
-        c.result.continue();
-      };
-    });
-  });
-  for (const [path, bytes] of files) {
-    const relative = path.replace(/^\/game\//, "");
-    mkdirSync(join(folder, relative, ".."), { recursive: true });
-    writeFileSync(join(folder, relative), Buffer.from(bytes));
-  }
-  return files.map(([path]) => path).sort();
-}
+const storedFiles = (page, folder) => storedFilesOf((expression) => page.evaluate(expression), folder);
 
 const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
               "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];

@@ -9,6 +9,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
+import { settle as settleOn, storedFiles as storedFilesOf } from "./book-page.mjs";
+
 const [pass, url, cdpPort, out, robot, data005] = process.argv.slice(2);
 const REST = [1016, 8];  // where the pointer covers no control
 const failures = [];
@@ -74,15 +76,7 @@ async function waitFor(expression, what, seconds = 60) {
 }
 
 // The program is settled when no new frame reached the canvas for a while.
-async function settle() {
-  let last = -1, quiet = 0;
-  for (let i = 0; i < 300 && quiet < 4; ++i) {
-    const now = await evaluate("tessalyPage.presented");
-    quiet = now === last ? quiet + 1 : 0;
-    last = now;
-    await sleep(100);
-  }
-}
+const settle = () => settleOn(evaluate);
 
 async function opened() {
   await waitFor("!window.wholeGameLeft && window.tessalyPage && tessalyPage.presented > 0", "the opening screen");
@@ -241,26 +235,7 @@ function peelAndStick(s, b, { dx = 0, dy = 0, carried = false } = {}) {
 const PLAY = [512, 563], OK = [510, 522], YES = [433, 515], NO = [591, 515], BYE = [512, 720];
 const QUIT = [77, 45], PRINT = [917, 45], CLEAR = [512, 28], ABOUT = [983, 45], PREVIOUS = [382, 724], NEXT = [641, 724];
 
-async function storedFiles(folder) {
-  mkdirSync(folder, { recursive: true });
-  const files = await evaluate(`(async () => {
-    const db = await new Promise((resolve) => { const r = indexedDB.open("tessaly5", 1); r.onsuccess = () => resolve(r.result); });
-    return await new Promise((resolve) => {
-      const list = [];
-      const c = db.transaction("files").objectStore("files").openCursor();
-      c.onsuccess = () => {
-        if (!c.result) return resolve(list);
-        list.push([c.result.key, Array.from(c.result.value)]);
-        c.result.continue();
-      };
-    });
-  })()`);
-  for (const [path, bytes] of files) {
-    const relative = path.replace(/^\/game\//, "");
-    mkdirSync(join(folder, relative, ".."), { recursive: true });
-    writeFileSync(join(folder, relative), Buffer.from(bytes));
-  }
-}
+const storedFiles = (folder) => storedFilesOf(evaluate, folder);
 
 // Music: what the worklet played so far; heard when loud frames keep coming.
 const audio = () => evaluate("tessalyPage.audioStats()");
